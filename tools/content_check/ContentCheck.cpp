@@ -1,0 +1,398 @@
+#include "tools/content_check/ContentCheck.h"
+
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "tools/content_check/Utf8.h"
+
+namespace content_check {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr int kMaxUnits = 23;
+constexpr int kMaxSlashPosition = 11;
+constexpr int kRowSlots = 11;
+constexpr int kLanguages = 14;
+
+bool IsPunctuation(char32_t cp) {
+    if (cp < 0x80) return cp != '/' && cp != ' ' && std::ispunct(static_cast<int>(cp));
+    return (cp >= 0x2000 && cp <= 0x206F) || (cp >= 0x3000 && cp <= 0x303F) || (cp >= 0xFF01 && cp <= 0xFF0F) ||
+           (cp >= 0xFF1A && cp <= 0xFF20) || (cp >= 0xFF3B && cp <= 0xFF40) || (cp >= 0xFF5B && cp <= 0xFF65) ||
+           cp == 0x00A1 || cp == 0x00AB || cp == 0x00B7 || cp == 0x00BB || cp == 0x00BF;
+}
+
+std::string Quote(char32_t cp) {
+    if (cp < 0x20 || cp == 0x7F) return CodePointName(cp);
+    std::string s;
+    // Re-encode for the message; the code point came out of a valid decode.
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (cp >> 18));
+        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return "\"" + s + "\"";
+}
+
+const std::set<std::string>& KnownFields() {
+    static const std::set<std::string> fields = [] {
+        std::set<std::string> f = {"howManyQuizSolvedNeedToUnlock",
+                                   "nameOfCategory",
+                                   "words_List",
+                                   "image",
+                                   "coinsWinedByWord",
+                                   "coinsToShowOneLetter",
+                                   "coinsToSolveWord",
+                                   "startWithCoins",
+                                   "showInfoLaterOfSolveWord",
+                                   "languagesName"};
+        for (int i = 1; i < kLanguages; ++i) f.insert("language" + std::to_string(i));
+        for (int i = 0; i < kLanguages; ++i) f.insert("languageInfoWord" + std::to_string(i));
+        return f;
+    }();
+    return fields;
+}
+
+bool ReadFile(const fs::path& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+// A content path must stay inside the data folder.
+bool IsSafeRelative(const std::string& p) {
+    if (p.empty()) return false;
+    const fs::path path(p);
+    if (path.is_absolute() || path.has_root_name() || path.has_root_directory()) return false;
+    for (const auto& part : path) {
+        if (part == "..") return false;
+    }
+    return true;
+}
+
+struct Atlas {
+    bool loaded = false;
+    std::string error;  // why the atlas cannot be used, "" when it can
+    int width = 0, height = 0;
+    json pictures;
+};
+
+class Checker {
+public:
+    explicit Checker(fs::path dataDir) : dataDir_(std::move(dataDir)) {}
+
+    Report Run() {
+        const fs::path dir = dataDir_ / "quiz" / "categories";
+        std::vector<fs::path> files;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir, ec)) {
+            if (e.path().extension() == ".json") files.push_back(e.path());
+        }
+        if (ec) {
+            Add({"quiz/categories", "", -1, "", "cannot list the folder: " + ec.message()});
+            return std::move(report_);
+        }
+        std::sort(files.begin(), files.end());
+
+        std::map<std::string, json> records;
+        for (const auto& f : files) {
+            const std::string rel = "quiz/categories/" + f.filename().string();
+            const std::string name = f.stem().string();
+            std::string text;
+            if (!ReadFile(f, text)) {
+                Add({rel, name, -1, "", "cannot be read"});
+                continue;
+            }
+            json doc = json::parse(text, nullptr, false);
+            if (doc.is_discarded()) {
+                Add({rel, name, -1, "", "is not valid JSON"});
+                continue;
+            }
+            if (!doc.is_object()) {
+                Add({rel, name, -1, "", "is not a JSON object of record fields"});
+                continue;
+            }
+            records[name] = std::move(doc);
+        }
+
+        languageNames_ = {""};
+        auto main = records.find("Words_Database");
+        if (main == records.end()) {
+            Add({"quiz/categories/Words_Database.json", "Words_Database", -1, "",
+                 "the record \"Words_Database\" is missing (it holds the language names)"});
+        } else if (main->second.contains("languagesName")) {
+            const json& names = main->second["languagesName"];
+            if (names.is_array() && !names.empty() && names.size() <= kLanguages) {
+                languageNames_.clear();
+                for (const auto& n : names) languageNames_.push_back(n.is_string() ? n.get<std::string>() : "");
+            } else {
+                Add({"quiz/categories/Words_Database.json", "Words_Database", -1, "",
+                     "languagesName must be an array of 1 to 14 texts"});
+            }
+        }
+
+        for (const auto& [name, doc] : records) CheckRecord(name, doc);
+        report_.categories = static_cast<int>(records.size());
+        return std::move(report_);
+    }
+
+private:
+    void Add(Fault f) { report_.faults.push_back(std::move(f)); }
+
+    std::string LanguageLabel(size_t l) const {
+        std::string s = "language " + std::to_string(l);
+        if (l < languageNames_.size() && !languageNames_[l].empty()) s += " (" + languageNames_[l] + ")";
+        return s;
+    }
+
+    void CheckRecord(const std::string& name, const json& doc) {
+        const std::string file = "quiz/categories/" + name + ".json";
+        auto fault = [&](int level, const std::string& language, const std::string& what) {
+            Add({file, name, level, language, what});
+        };
+
+        for (const auto& [key, value] : doc.items()) {
+            if (!KnownFields().contains(key)) fault(-1, "", "unknown field \"" + key + "\"");
+        }
+        for (const char* key : {"howManyQuizSolvedNeedToUnlock", "coinsWinedByWord", "coinsToShowOneLetter",
+                                "coinsToSolveWord", "startWithCoins"}) {
+            if (!doc.contains(key)) continue;
+            const json& v = doc[key];
+            const bool fits = v.is_number_integer() && v.get<int64_t>() >= 0 &&
+                              v.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+            if (!fits) fault(-1, "", std::string(key) + " must be a whole number from 0 to 2147483647");
+        }
+        if (doc.contains("showInfoLaterOfSolveWord") && !doc["showInfoLaterOfSolveWord"].is_boolean()) {
+            fault(-1, "", "showInfoLaterOfSolveWord must be true or false");
+        }
+
+        // Arrays of texts; entries that are not texts are reported once here and skipped below.
+        auto texts = [&](const std::string& key, std::vector<std::string>& out) {
+            out.clear();
+            const json& v = doc[key];
+            if (!v.is_array()) {
+                fault(-1, "", key + " must be an array of texts");
+                return false;
+            }
+            for (size_t i = 0; i < v.size(); ++i) {
+                if (!v[i].is_string()) fault(static_cast<int>(i), "", key + " entry is not a text");
+                out.push_back(v[i].is_string() ? v[i].get<std::string>() : std::string());
+            }
+            return true;
+        };
+
+        std::vector<std::string> names;
+        if (!doc.contains("nameOfCategory")) {
+            fault(-1, "", "nameOfCategory is missing");
+        } else if (texts("nameOfCategory", names)) {
+            if (names.size() > kLanguages) fault(-1, "", "nameOfCategory has more than 14 entries");
+            for (size_t l = 0; l < languageNames_.size(); ++l) {
+                if (l >= names.size() || names[l].empty()) fault(-1, LanguageLabel(l), "no category name");
+            }
+        }
+
+        std::vector<std::string> answers;
+        if (!doc.contains("words_List")) {
+            fault(-1, "", "words_List is missing");
+            return;
+        }
+        if (!texts("words_List", answers)) return;
+        const size_t levels = answers.size();
+        if (levels == 0) {
+            fault(-1, "", "words_List is empty: the category has no levels");
+            return;
+        }
+        report_.levels += static_cast<int>(levels);
+
+        for (size_t l = 0; l < languageNames_.size(); ++l) {
+            const std::string key = l == 0 ? "words_List" : "language" + std::to_string(l);
+            if (l > 0) {
+                if (!doc.contains(key)) {
+                    fault(-1, LanguageLabel(l), key + " is missing");
+                    continue;
+                }
+                if (!texts(key, answers)) continue;
+            }
+            if (answers.size() != levels) {
+                fault(-1, LanguageLabel(l),
+                      key + " has " + std::to_string(answers.size()) + " answers, words_List has " +
+                          std::to_string(levels));
+            }
+            for (size_t i = 0; i < answers.size(); ++i) {
+                for (const auto& what : AnswerFaults(answers[i])) {
+                    fault(static_cast<int>(i), LanguageLabel(l), "answer \"" + answers[i] + "\" " + what);
+                }
+            }
+        }
+
+        for (int l = 0; l < kLanguages; ++l) {
+            const std::string key = "languageInfoWord" + std::to_string(l);
+            std::vector<std::string> infos;
+            if (!doc.contains(key) || !texts(key, infos)) continue;
+            if (infos.size() != levels) {
+                fault(-1, LanguageLabel(static_cast<size_t>(l)),
+                      key + " has " + std::to_string(infos.size()) + " info texts, words_List has " +
+                          std::to_string(levels));
+            }
+        }
+
+        if (!doc.contains("image")) {
+            fault(-1, "", "image is missing: no level has a picture");
+            return;
+        }
+        std::vector<std::string> images;
+        if (!texts("image", images)) return;
+        if (images.size() != levels) {
+            fault(-1, "",
+                  "image has " + std::to_string(images.size()) + " pictures, words_List has " +
+                      std::to_string(levels));
+        }
+        for (size_t i = 0; i < images.size(); ++i) {
+            const std::string what = PictureFault(images[i]);
+            if (!what.empty()) fault(static_cast<int>(i), "", what);
+        }
+    }
+
+    // "" when the reference names a picture lying inside its atlas texture.
+    std::string PictureFault(const std::string& ref) {
+        if (ref.empty()) return "has no picture";
+        const size_t hash = ref.rfind('#');
+        if (hash == std::string::npos || hash == 0 || hash + 1 == ref.size()) {
+            return "picture \"" + ref + "\" is not of the form <atlas json>#<picture name>";
+        }
+        const std::string atlasPath = ref.substr(0, hash), pictureName = ref.substr(hash + 1);
+        if (!IsSafeRelative(atlasPath)) return "picture \"" + ref + "\" points outside the data folder";
+        Atlas& atlas = LoadAtlas(atlasPath);
+        if (!atlas.error.empty()) {
+            // Said in full once; the other levels of the same atlas only point at it.
+            if (reported_.insert(atlasPath).second) return "atlas " + atlasPath + " " + atlas.error;
+            return "atlas " + atlasPath + " is unusable (see above)";
+        }
+        if (!atlas.pictures.contains(pictureName)) return "atlas " + atlasPath + " has no picture \"" + pictureName + "\"";
+        const json& r = atlas.pictures[pictureName];
+        if (!r.is_array() || r.size() != 4 || !std::all_of(r.begin(), r.end(), [](const json& v) { return v.is_number(); })) {
+            return "atlas " + atlasPath + " picture \"" + pictureName + "\" is not [x, y, width, height]";
+        }
+        const double x = r[0].get<double>(), y = r[1].get<double>(), w = r[2].get<double>(), h = r[3].get<double>();
+        if (w <= 0 || h <= 0) return "atlas " + atlasPath + " picture \"" + pictureName + "\" is empty";
+        if (x < 0 || y < 0 || x + w > atlas.width || y + h > atlas.height) {
+            std::ostringstream s;
+            s << "atlas " << atlasPath << " picture \"" << pictureName << "\" [" << x << ", " << y << ", " << w
+              << ", " << h << "] lies outside the " << atlas.width << "x" << atlas.height << " texture";
+            return s.str();
+        }
+        return "";
+    }
+
+    Atlas& LoadAtlas(const std::string& path) {
+        Atlas& a = atlases_[path];
+        if (a.loaded) return a;
+        a.loaded = true;
+        std::string text;
+        if (!ReadFile(dataDir_ / path, text)) {
+            a.error = "cannot be read";
+            return a;
+        }
+        json doc = json::parse(text, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object()) {
+            a.error = "is not a valid JSON object";
+            return a;
+        }
+        if (!doc.contains("texture") || !doc["texture"].is_string() || !doc.contains("pictures") ||
+            !doc["pictures"].is_object()) {
+            a.error = "needs a \"texture\" text and a \"pictures\" object";
+            return a;
+        }
+        const std::string texture = doc["texture"].get<std::string>();
+        if (!IsSafeRelative(texture)) {
+            a.error = "texture \"" + texture + "\" points outside the data folder";
+            return a;
+        }
+        int comp = 0;
+        const std::string png = (dataDir_ / texture).string();
+        if (!stbi_info(png.c_str(), &a.width, &a.height, &comp)) {
+            a.error = "texture " + texture + " is not a readable image";
+            return a;
+        }
+        a.pictures = doc["pictures"];
+        return a;
+    }
+
+    fs::path dataDir_;
+    Report report_;
+    std::vector<std::string> languageNames_;
+    std::map<std::string, Atlas> atlases_;
+    std::set<std::string> reported_;
+};
+
+}  // namespace
+
+std::string Describe(const Fault& f) {
+    std::string s = f.file;
+    if (!f.category.empty()) s += ": category " + f.category;
+    if (f.level >= 0) s += ", level " + std::to_string(f.level);
+    if (!f.language.empty()) s += ", " + f.language;
+    return s + ": " + f.what;
+}
+
+std::vector<std::string> AnswerFaults(std::string_view answer) {
+    std::vector<std::string> out;
+    std::vector<char32_t> cps;
+    if (!DecodeUtf8(answer, cps)) return {"is not valid UTF-8"};
+    if (cps.empty()) return {"is empty"};
+    int units = 0, slashes = 0, slashAt = -1;
+    for (char32_t cp : cps) {
+        if (Utf16Units(cp) > 1) out.push_back("holds " + CodePointName(cp) + ", outside the BMP");
+        if (cp == '/') {
+            if (slashes++ == 0) slashAt = units;
+        } else if (cp != ' ' && (cp < 0x20 || cp == 0x7F || IsPunctuation(cp) || cp == 0x3000 || cp == 0xA0)) {
+            out.push_back("holds " + Quote(cp) + " at position " + std::to_string(units) +
+                          ", which a player cannot guess");
+        }
+        units += Utf16Units(cp);
+    }
+    if (units > kMaxUnits) {
+        out.push_back("has " + std::to_string(units) + " UTF-16 units, more than " + std::to_string(kMaxUnits));
+    }
+    if (slashes > 1) out.push_back("has " + std::to_string(slashes) + " slashes, at most 1 is allowed");
+    if (slashAt > kMaxSlashPosition) {
+        out.push_back("has its slash at position " + std::to_string(slashAt) + ", after position " +
+                      std::to_string(kMaxSlashPosition));
+    }
+    if (cps.back() == ' ' || cps.back() == '/') {
+        out.push_back(std::string("ends with ") + (cps.back() == ' ' ? "a space" : "a slash") +
+                      " instead of a letter");
+    }
+    // The second row starts after the slash, or after unit 11 when there is none.
+    const int second = slashAt >= 0 ? units - slashAt - 1 : units - kRowSlots;
+    if (slashes <= 1 && slashAt <= kMaxSlashPosition && second > kRowSlots) {
+        out.push_back("has " + std::to_string(second) + " units on its second row, more than the " +
+                      std::to_string(kRowSlots) + " that fit");
+    }
+    return out;
+}
+
+Report CheckContent(const std::filesystem::path& dataDir) { return Checker(dataDir).Run(); }
+
+}  // namespace content_check
