@@ -1,0 +1,92 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Texture.h"
+
+namespace engine {
+
+class Input;
+
+/// How a text is placed in its box.
+enum class TextAlign { Left, Center, Right };
+
+/// One thing to draw, in screen pixels with the origin at the top-left, already sorted.
+struct DrawItem {
+    enum class Kind { Quad, Text };
+    Kind kind = Kind::Quad;
+    /// Path of the scene object that made it; tests find what is on screen by it.
+    std::string objectPath;
+    /// Centre, size and clockwise rotation in degrees.
+    Vector2 center;
+    Vector2 size;
+    float rotation = 0;
+    Color color;
+    // Quad: a texture rectangle (or a plain colour without texture), with rounded corners in pixels.
+    std::shared_ptr<const Texture2D> texture;
+    Rect sourceRect;
+    float cornerRadius = 0;
+    // Text: the string, its pixel size, placement in the box and wrapping at the box width.
+    std::string text;
+    float fontPixels = 0;
+    TextAlign align = TextAlign::Center;
+    bool wrap = false;
+    // Clipping rectangle (masks), in screen pixels with a top-left origin.
+    bool clipped = false;
+    Rect clip;
+};
+
+/// Everything drawn by one camera, or by an overlay canvas.
+struct DrawPass {
+    bool clear = true;
+    Color clearColor{0, 0, 0, 1};
+    Rect viewport;  ///< pixels, top-left origin
+    std::vector<DrawItem> items;
+};
+
+/// What one frame draws, as plain data.
+struct DrawList {
+    int screenWidth = 0;
+    int screenHeight = 0;
+    std::vector<DrawPass> passes;
+    /// All items of all passes, in drawing order.
+    std::vector<const DrawItem*> AllItems() const;
+    /// The first item made by the object at path, or nullptr.
+    const DrawItem* FindByPath(std::string_view path) const;
+};
+
+/// The seam between the engine and a platform. A backend has a platform half (events, window size,
+/// URLs, quitting), a renderer half (draw lists, text measurement) and an audio half (voices).
+/// Nothing above this seam sees a type of the library behind it.
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    /// Feeds the events that arrived since the last frame into input.
+    virtual void PollEvents(Input& input) = 0;
+    /// The drawable size in pixels.
+    virtual int screenWidth() const = 0;
+    virtual int screenHeight() const = 0;
+    /// Draws a frame.
+    virtual void Present(const DrawList& list) = 0;
+    /// Width and height in pixels of a text at a pixel size, without wrapping.
+    virtual Vector2 MeasureText(std::string_view text, float fontPixels) = 0;
+
+    /// Starts a sound and returns its voice, or -1 when it cannot play.
+    virtual int PlayVoice(const AudioClip& clip, bool loop, float volume) = 0;
+    virtual void StopVoice(int voice) = 0;
+    virtual void SetVoiceVolume(int voice, float volume) = 0;
+    virtual bool IsVoicePlaying(int voice) = 0;
+
+    /// Opens a web address in the user's browser.
+    virtual void OpenURL(std::string_view url) = 0;
+    /// The user or the platform asked the app to close.
+    virtual bool quitRequested() const = 0;
+    /// Wall-clock milliseconds, monotonic.
+    virtual double WallClockMs() = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,635 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Camera.h"
+#include "engine/Log.h"
+#include "engine/Physics2D.h"
+#include "engine/Rendering.h"
+#include "engine/SceneLoader.h"
+#include "engine/SettingsStore.h"
+#include "engine/TypeRegistry.h"
+
+namespace engine {
+
+const std::string& TemplateRef::name() const {
+    static const std::string kNone;
+    return def ? def->name : kNone;
+}
+
+GameObject* RaycastHit2D::gameObject() const { return collider ? collider->gameObject() : nullptr; }
+
+Engine::Engine(std::unique_ptr<Backend> backend, std::unique_ptr<SettingsStore> settings,
+               std::shared_ptr<TypeRegistry> registry, EngineOptions options)
+    : backend_(std::move(backend)),
+      settings_(settings ? std::move(settings) : SettingsStore::CreateInMemory()),
+      registry_(registry ? std::move(registry) : std::make_shared<TypeRegistry>()),
+      options_(std::move(options)) {}
+
+Engine::~Engine() {
+    // Every object goes, as on quit: OnDestroy runs, then the store is committed.
+    auto roots = roots_;
+    for (auto& r : roots) DestroyNow(r.get());
+    graveyard_.clear();
+    if (settings_) settings_->Commit();
+}
+
+void Engine::AddSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }
+
+// --- frame ------------------------------------------------------------------------------------------
+
+void Engine::Step(float dt) {
+    if (dt < 0) dt = 0;
+    time_.unscaledDeltaTime_ = dt;
+    time_.deltaTime_ = dt * time_.timeScale;
+    time_.time_ += time_.deltaTime_;
+    time_.frameCount_++;
+
+    backend_->PollEvents(input_);
+    for (auto& s : systems_) s->OnInput(*this);
+    RunStarts();
+    RunUpdates(false);
+    RunContinuations(false);
+    RunUpdates(true);
+    for (auto& s : systems_) s->BeforeRender(*this);
+    BuildDrawList();
+    backend_->Present(drawList_);
+    RunContinuations(true);
+    RunDestroyQueue();
+    if (loadRequested_) {
+        loadRequested_ = false;
+        const std::string name = pendingScene_;
+        DoLoadScene(options_.dataDir + "/scenes/" + name + ".json", name);
+    }
+    settings_->Commit();
+    input_.EndFrame();
+    graveyard_.clear();
+    componentGraveyard_.clear();
+}
+
+const std::vector<Component*>& Engine::Ordered() {
+    if (orderedVersion_ == structureVersion_) return ordered_;
+    ordered_.clear();
+    std::vector<GameObject*> stack;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        if (g->destroyed_) continue;
+        for (auto& c : g->components_)
+            if (!c->destroyed_) ordered_.push_back(c.get());
+        for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(it->get());
+    }
+    std::stable_sort(ordered_.begin(), ordered_.end(), [](const Component* a, const Component* b) {
+        const int oa = a->type_ ? a->type_->executionOrder : 0;
+        const int ob = b->type_ ? b->type_->executionOrder : 0;
+        if (oa != ob) return oa < ob;
+        return a->seq_ < b->seq_;
+    });
+    orderedVersion_ = structureVersion_;
+    return ordered_;
+}
+
+void Engine::RunStarts() {
+    // A copy: Start steps may create or destroy objects.
+    std::vector<Component*> list = Ordered();
+    for (Component* c : list)
+        if (c->awoken_ && !c->started_ && !c->destroyed_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            c->Start();
+        }
+}
+
+void Engine::RunUpdates(bool late) {
+    std::vector<Component*> list = Ordered();
+    for (Component* c : list)
+        if (c->started_ && !c->destroyed_ && c->isActiveAndEnabled()) {
+            if (late)
+                c->LateUpdate();
+            else
+                c->Update();
+        }
+}
+
+void Engine::AddPendingContinuation(Component* owner, double dueTime, bool endOfFrame, std::function<void()> fn) {
+    if (!owner || owner->destroyed_) return;
+    continuations_.push_back({owner->ref(), owner, dueTime, endOfFrame, std::move(fn)});
+}
+
+void Engine::CancelContinuations(Component* owner) {
+    std::erase_if(continuations_, [owner](const Continuation& c) { return c.rawOwner == owner; });
+}
+
+void Engine::RunContinuations(bool endOfFrame) {
+    // Take the due ones out first: a continuation may add or cancel others.
+    std::vector<Continuation> due;
+    for (auto it = continuations_.begin(); it != continuations_.end();) {
+        const bool ready = endOfFrame ? it->endOfFrame : (!it->endOfFrame && it->dueTime <= time_.time_);
+        Component* owner = it->owner.get();
+        if (!owner) {
+            it = continuations_.erase(it);
+        } else if (ready && owner->gameObject()->activeInHierarchy()) {
+            due.push_back(std::move(*it));
+            it = continuations_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& c : due)
+        if (c.owner.get()) c.fn();
+}
+
+void Engine::RunDestroyQueue() {
+    std::vector<Ref<Component>> comps;
+    comps.swap(destroyComponents_);
+    for (auto& r : comps) {
+        Component* c = r.get();
+        if (!c) continue;
+        GameObject* owner = c->owner_;
+        c->destroyed_ = true;
+        CancelContinuations(c);
+        if (c->awoken_) c->OnDestroy();
+        auto& list = owner->components_;
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if (it->get() == c) {
+                componentGraveyard_.push_back(*it);
+                list.erase(it);
+                break;
+            }
+        MarkStructureChanged();
+    }
+    std::vector<PendingDestroy> now;
+    for (auto it = destroyQueue_.begin(); it != destroyQueue_.end();) {
+        if (!it->target.get()) {
+            it = destroyQueue_.erase(it);
+        } else if (it->dueTime <= time_.time_) {
+            now.push_back(*it);
+            it = destroyQueue_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& p : now)
+        if (GameObject* g = p.target.get()) DestroyNow(g);
+}
+
+// --- objects ------------------------------------------------------------------------------------------
+
+GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
+    auto go = std::make_shared<GameObject>(*this, std::move(name));
+    GameObject* raw = go.get();
+    if (parent) {
+        go->parent_ = parent;
+        parent->children_.push_back(std::move(go));
+    } else {
+        roots_.push_back(std::move(go));
+    }
+    MarkStructureChanged();
+    return raw;
+}
+
+void Engine::WakeTree(GameObject* root) {
+    std::vector<Component*> comps;
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        g->isTemplate_ = false;
+        for (auto& c : g->components_) comps.push_back(c.get());
+        for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(it->get());
+    }
+    MarkStructureChanged();
+    std::stable_sort(comps.begin(), comps.end(), [](const Component* a, const Component* b) {
+        const int oa = a->type_ ? a->type_->executionOrder : 0;
+        const int ob = b->type_ ? b->type_->executionOrder : 0;
+        if (oa != ob) return oa < ob;
+        return a->seq_ < b->seq_;
+    });
+    for (Component* c : comps)
+        if (!c->awoken_ && !c->destroyed_) {
+            c->awoken_ = true;
+            c->Awake();
+        }
+}
+
+void Engine::AdoptTree(GameObject* go, bool wake) {
+    if (wake) WakeTree(go);
+}
+
+GameObject* Engine::Instantiate(const TemplateRef& tmpl, GameObject* parent) {
+    if (!tmpl) {
+        log::Error("Instantiate: the template is missing");
+        return nullptr;
+    }
+    SceneBuilder builder(*this, *tmpl.def->scene);
+    std::string err;
+    building_++;
+    auto go = builder.BuildTemplate(*tmpl.def, err);
+    building_--;
+    if (!go) {
+        log::Error("Instantiate \"" + tmpl.name() + "\": " + err);
+        return nullptr;
+    }
+    GameObject* raw = go.get();
+    if (parent) {
+        go->parent_ = parent;
+        parent->children_.push_back(std::move(go));
+    } else {
+        roots_.push_back(std::move(go));
+    }
+    WakeTree(raw);
+    return raw;
+}
+
+GameObject* Engine::Instantiate(const TemplateRef& tmpl, const Vector3& position, const Vector3& eulerAngles,
+                                GameObject* parent) {
+    if (!tmpl) {
+        log::Error("Instantiate: the template is missing");
+        return nullptr;
+    }
+    SceneBuilder builder(*this, *tmpl.def->scene);
+    std::string err;
+    building_++;
+    auto go = builder.BuildTemplate(*tmpl.def, err);
+    building_--;
+    if (!go) {
+        log::Error("Instantiate \"" + tmpl.name() + "\": " + err);
+        return nullptr;
+    }
+    GameObject* raw = go.get();
+    if (parent) {
+        go->parent_ = parent;
+        parent->children_.push_back(std::move(go));
+    } else {
+        roots_.push_back(std::move(go));
+    }
+    raw->transform().SetPosition(position);
+    raw->transform().SetEulerAngles(eulerAngles);
+    WakeTree(raw);
+    return raw;
+}
+
+void Engine::Destroy(GameObject* go, float delaySeconds) {
+    if (!go || go->destroyed_) return;
+    destroyQueue_.push_back({go->ref(), time_.time_ + (delaySeconds > 0 ? delaySeconds : 0)});
+}
+
+void Engine::Destroy(Component* c) {
+    if (!c || c->destroyed_) return;
+    destroyComponents_.push_back(c->ref());
+}
+
+void Engine::DestroyImmediate(GameObject* go) {
+    if (!go || go->destroyed_) return;
+    DestroyNow(go);
+}
+
+void Engine::DestroyNow(GameObject* go) {
+    if (go->destroyed_) return;
+    // Mark the whole subtree first, so that OnDestroy steps see a consistent world.
+    std::vector<GameObject*> all;
+    std::vector<GameObject*> stack{go};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        all.push_back(g);
+        for (auto& c : g->children_) stack.push_back(c.get());
+    }
+    for (GameObject* g : all) g->destroyed_ = true;
+    for (GameObject* g : all)
+        for (auto& c : g->components_) {
+            if (c->destroyed_) continue;
+            c->destroyed_ = true;
+            CancelContinuations(c.get());
+            if (c->awoken_) c->OnDestroy();
+        }
+    auto& list = go->parent_ ? go->parent_->children_ : roots_;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == go) {
+            graveyard_.push_back(*it);
+            list.erase(it);
+            break;
+        }
+    MarkStructureChanged();
+}
+
+void Engine::DontDestroyOnLoad(GameObject* go) {
+    if (!go) return;
+    if (go->parent_) {
+        log::Warning("DontDestroyOnLoad only works for root objects: \"" + go->path() + "\"");
+        return;
+    }
+    go->keepAlive_ = true;
+}
+
+GameObject* Engine::Find(std::string_view nameOrPath) const {
+    if (nameOrPath.empty()) return nullptr;
+    const size_t slash = nameOrPath.find('/');
+    if (slash != std::string_view::npos) {
+        const std::string_view first = nameOrPath.substr(0, slash);
+        const std::string_view rest = nameOrPath.substr(slash + 1);
+        // An active root is preferred when two roots share the name.
+        GameObject* fallback = nullptr;
+        for (const auto& r : roots_) {
+            if (r->destroyed_ || r->isTemplate_ || r->name_ != first) continue;
+            GameObject* g = r->transform().Find(rest);
+            if (g && r->active_) return g;
+            if (g && !fallback) fallback = g;
+        }
+        return fallback;
+    }
+    std::vector<GameObject*> stack;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        if (g->destroyed_ || !g->active_ || g->isTemplate_) continue;
+        if (g->name_ == nameOrPath) return g;
+        for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(it->get());
+    }
+    return nullptr;
+}
+
+void Engine::ForEachComponent(const std::function<void(Component&)>& fn) const {
+    auto list = const_cast<Engine*>(this)->Ordered();
+    std::sort(list.begin(), list.end(), [](const Component* a, const Component* b) { return a->seq_ < b->seq_; });
+    for (Component* c : list)
+        if (!c->destroyed_) fn(*c);
+}
+
+// --- scenes ---------------------------------------------------------------------------------------------
+
+void Engine::LoadScene(std::string_view name) {
+    pendingScene_ = std::string(name);
+    loadRequested_ = true;
+}
+
+bool Engine::LoadSceneFileNow(const std::string& path, std::string_view sceneName) {
+    std::string name(sceneName);
+    if (name.empty()) name = std::filesystem::path(path).stem().string();
+    return DoLoadScene(path, name);
+}
+
+TemplateRef Engine::FindTemplate(std::string_view name) const {
+    if (!scene_) return {};
+    auto it = scene_->templates.find(name);
+    if (it == scene_->templates.end()) return {};
+    return TemplateRef{it->second};
+}
+
+bool Engine::DoLoadScene(const std::string& path, const std::string& sceneName) {
+    std::shared_ptr<const SceneDef> def;
+    if (auto it = sceneCache_.find(path); it != sceneCache_.end()) {
+        def = it->second;
+    } else {
+        def = SceneBuilder::Parse(*this, path, sceneName);
+        if (!def) return false;
+        sceneCache_[path] = def;
+    }
+    SceneBuilder builder(*this, *def);
+    std::string err;
+    building_++;
+    auto staged = builder.BuildScene(err);
+    building_--;
+    if (!err.empty()) {
+        log::Error("Scene \"" + sceneName + "\" does not load: " + err);
+        return false;
+    }
+    // The new scene is complete: now the old one goes, except what is kept alive.
+    auto old = roots_;
+    for (auto& r : old)
+        if (!r->keepAlive_) DestroyNow(r.get());
+    for (auto& r : staged) roots_.push_back(r);
+    scene_ = def;
+    currentScene_ = sceneName;
+    MarkStructureChanged();
+    // Every component of the load wakes before any of them starts.
+    std::vector<Component*> comps;
+    for (auto& r : staged) {
+        std::vector<GameObject*> stack{r.get()};
+        while (!stack.empty()) {
+            GameObject* g = stack.back();
+            stack.pop_back();
+            g->isTemplate_ = false;
+            for (auto& c : g->components_) comps.push_back(c.get());
+            for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(it->get());
+        }
+    }
+    std::stable_sort(comps.begin(), comps.end(), [](const Component* a, const Component* b) {
+        const int oa = a->type_ ? a->type_->executionOrder : 0;
+        const int ob = b->type_ ? b->type_->executionOrder : 0;
+        if (oa != ob) return oa < ob;
+        return a->seq_ < b->seq_;
+    });
+    for (Component* c : comps)
+        if (!c->awoken_ && !c->destroyed_) {
+            c->awoken_ = true;
+            c->Awake();
+        }
+    return true;
+}
+
+// --- cameras, physics, drawing ------------------------------------------------------------------------------
+
+std::vector<Camera*> Engine::cameras() const {
+    std::vector<Camera*> out;
+    for (Component* c : const_cast<Engine*>(this)->Ordered())
+        if (auto* cam = dynamic_cast<Camera*>(c))
+            if (cam->isActiveAndEnabled()) out.push_back(cam);
+    std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    return out;
+}
+
+Camera* Engine::mainCamera() const {
+    auto cams = cameras();
+    for (Camera* c : cams)
+        if (c->gameObject()->name() == "Main Camera") return c;
+    return cams.empty() ? nullptr : cams.front();
+}
+
+std::vector<RaycastHit2D> Engine::RaycastAll(Vector2 p) const {
+    std::vector<Collider2D*> hits;
+    for (Component* c : const_cast<Engine*>(this)->Ordered())
+        if (auto* col = dynamic_cast<Collider2D*>(c))
+            if (col->isActiveAndEnabled() && col->OverlapPoint(p)) hits.push_back(col);
+    auto drawKey = [](Collider2D* c) {
+        const Renderer* r = c->gameObject()->GetComponent<Renderer>();
+        return r ? r->sortingOrder : 0;
+    };
+    std::stable_sort(hits.begin(), hits.end(), [&](Collider2D* a, Collider2D* b) {
+        const float za = a->transform().position().z, zb = b->transform().position().z;
+        if (za != zb) return za < zb;
+        const int sa = drawKey(a), sb = drawKey(b);
+        if (sa != sb) return sa > sb;
+        return a->gameObject()->seq() > b->gameObject()->seq();
+    });
+    std::vector<RaycastHit2D> out;
+    for (auto* h : hits) out.push_back({h});
+    return out;
+}
+
+RaycastHit2D Engine::Raycast(Vector2 p) const {
+    auto all = RaycastAll(p);
+    return all.empty() ? RaycastHit2D{} : all.front();
+}
+
+void Engine::BuildDrawList() {
+    drawList_.screenWidth = backend_->screenWidth();
+    drawList_.screenHeight = backend_->screenHeight();
+    drawList_.passes.clear();
+    std::vector<Renderer*> renderers;
+    for (Component* c : Ordered())
+        if (auto* r = dynamic_cast<Renderer*>(c))
+            if (r->isActiveAndEnabled()) renderers.push_back(r);
+    std::stable_sort(renderers.begin(), renderers.end(), [](Renderer* a, Renderer* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        const float za = a->transform().position().z, zb = b->transform().position().z;
+        if (za != zb) return za > zb;  // farther first
+        return a->gameObject()->seq() < b->gameObject()->seq();
+    });
+    for (Camera* cam : cameras()) {
+        DrawPass pass;
+        pass.clear = cam->clearWithColor;
+        pass.clearColor = cam->backgroundColor;
+        const Rect px = cam->pixelRect();
+        pass.viewport = {px.x, static_cast<float>(drawList_.screenHeight) - px.y - px.height, px.width, px.height};
+        RenderContext ctx{*this, *cam, pass.items};
+        ctx.pixelsPerUnit = cam->pixelsPerUnit();
+        for (Renderer* r : renderers)
+            if (cam->cullingMask & (1 << r->gameObject()->layer)) r->Draw(ctx);
+        drawList_.passes.push_back(std::move(pass));
+    }
+    for (auto& s : systems_) s->Render(*this, drawList_);
+}
+
+std::vector<const DrawItem*> DrawList::AllItems() const {
+    std::vector<const DrawItem*> out;
+    for (const auto& p : passes)
+        for (const auto& i : p.items) out.push_back(&i);
+    return out;
+}
+
+const DrawItem* DrawList::FindByPath(std::string_view path) const {
+    for (const auto& p : passes)
+        for (const auto& i : p.items)
+            if (i.objectPath == path) return &i;
+    return nullptr;
+}
+
+// --- platform -------------------------------------------------------------------------------------------------
+
+namespace {
+bool SafeRelativePath(std::string_view p) {
+    if (p.empty() || p.front() == '/' || p.find('\\') != std::string_view::npos || p.find(':') != std::string_view::npos)
+        return false;
+    size_t start = 0;
+    while (start <= p.size()) {
+        const size_t end = p.find('/', start);
+        const std::string_view part = p.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (part == "..") return false;
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+}  // namespace
+
+std::optional<std::string> Engine::LoadTextResource(std::string_view path) const {
+    if (!SafeRelativePath(path)) {
+        log::Error("LoadTextResource: refused \"" + std::string(path) + "\": the path must stay inside Resources");
+        return std::nullopt;
+    }
+    const std::string base = options_.dataDir + "/Resources/" + std::string(path);
+    if (auto t = ReadWholeFile(base)) return t;
+    return ReadWholeFile(base + ".txt");
+}
+
+std::shared_ptr<Texture2D> Engine::LoadTexture(std::string_view path) {
+    if (auto it = textureCache_.find(path); it != textureCache_.end()) return it->second;
+    if (!SafeRelativePath(path)) {
+        log::Error("LoadTexture: refused \"" + std::string(path) + "\": the path must stay inside the data folder");
+        return nullptr;
+    }
+    auto tex = Texture2D::LoadPng(options_.dataDir + "/" + std::string(path));
+    if (tex) textureCache_[std::string(path)] = tex;
+    return tex;
+}
+
+std::optional<Sprite> Engine::LoadSprite(std::string_view ref) {
+    if (auto it = spriteCache_.find(ref); it != spriteCache_.end()) return it->second;
+    std::optional<Sprite> result;
+    const size_t hash = ref.find('#');
+    if (hash == std::string_view::npos) {
+        if (auto tex = LoadTexture(ref)) {
+            Sprite s;
+            s.texture = tex;
+            s.rect = {0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())};
+            s.name = std::string(ref);
+            result = s;
+        }
+    } else {
+        const std::string atlas(ref.substr(0, hash));
+        const std::string name(ref.substr(hash + 1));
+        std::string err;
+        std::optional<Json> j;
+        if (SafeRelativePath(atlas)) j = ReadJsonFile(options_.dataDir + "/" + atlas, err);
+        else err = "the path must stay inside the data folder";
+        if (!j) {
+            log::Error("LoadSprite \"" + std::string(ref) + "\": " + err);
+        } else if (!j->is_object() || !j->contains("texture") || !(*j)["texture"].is_string() ||
+                   !j->contains("pictures") || !(*j)["pictures"].is_object()) {
+            log::Error("LoadSprite \"" + std::string(ref) + "\": atlas needs \"texture\" and \"pictures\"");
+        } else if (!(*j)["pictures"].contains(name)) {
+            log::Error("LoadSprite \"" + std::string(ref) + "\": the atlas has no picture \"" + name + "\"");
+        } else {
+            const Json& r = (*j)["pictures"][name];
+            LoadContext ctx{*this, {}, {}, {}};
+            Rect rect;
+            std::string e = FieldCodec<Rect>::Read(r, rect, ctx);
+            auto tex = e.empty() ? LoadTexture((*j)["texture"].get<std::string>()) : nullptr;
+            if (!e.empty()) {
+                log::Error("LoadSprite \"" + std::string(ref) + "\": " + e);
+            } else if (tex && (rect.x < 0 || rect.y < 0 || rect.x + rect.width > static_cast<float>(tex->width()) ||
+                               rect.y + rect.height > static_cast<float>(tex->height()))) {
+                log::Error("LoadSprite \"" + std::string(ref) + "\": the rectangle lies outside the texture");
+            } else if (tex) {
+                result = Sprite{tex, rect, name};
+            }
+        }
+    }
+    spriteCache_[std::string(ref)] = result;
+    return result;
+}
+
+AudioClip Engine::LoadAudioClip(std::string_view path) const {
+    if (!SafeRelativePath(path)) {
+        log::Error("LoadAudioClip: refused \"" + std::string(path) + "\": the path must stay inside the data folder");
+        return {};
+    }
+    const std::string full = options_.dataDir + "/" + std::string(path);
+    std::error_code ec;
+    if (!std::filesystem::exists(full, ec)) return {};
+    return AudioClip{std::filesystem::path(full).stem().string(), full};
+}
+
+void Engine::OpenURL(std::string_view url) {
+    if (!(url.starts_with("https://") || url.starts_with("http://")) ||
+        url.find_first_of(" \t\r\n\"'`") != std::string_view::npos) {
+        log::Error("OpenURL refused \"" + std::string(url) + "\": only http and https addresses open");
+        return;
+    }
+    backend_->OpenURL(url);
+}
+
+}  // namespace engine

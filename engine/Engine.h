@@ -1,0 +1,228 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Backend.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+class Camera;
+class Collider2D;
+class SettingsStore;
+class TypeRegistry;
+struct SceneDef;
+struct TemplateDef;
+
+/// A reference to a template (a prefab) of a loaded scene file.
+struct TemplateRef {
+    std::shared_ptr<const TemplateDef> def;
+    explicit operator bool() const { return def != nullptr; }
+    const std::string& name() const;
+};
+
+/// The result of a 2D ray cast.
+struct RaycastHit2D {
+    Collider2D* collider = nullptr;
+    GameObject* gameObject() const;
+    explicit operator bool() const { return collider != nullptr; }
+};
+
+/// A part of the engine that takes part in every frame (the UI's event and layout pass, say).
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    /// After events are polled, before any Start or Update step.
+    virtual void OnInput(Engine&) {}
+    /// After LateUpdate, before the draw list is built.
+    virtual void BeforeRender(Engine&) {}
+    /// Adds draw passes after those of the cameras (screen-space overlays).
+    virtual void Render(Engine&, DrawList&) {}
+};
+
+struct EngineOptions {
+    /// Folder of shipped data: scenes, content, pictures, sounds, Resources/.
+    std::string dataDir;
+    /// Folder of the player's files (save data).
+    std::string persistentDataDir;
+};
+
+/// Owns the scene objects, drives the frame, and gives components their services.
+///
+/// One frame (Step): poll events → systems' OnInput → Start steps → Update → continuations due →
+/// LateUpdate → systems' BeforeRender → draw list → Present → end-of-frame continuations →
+/// end-of-frame destruction → a requested scene load → settings commit → input flags cleared.
+class Engine {
+public:
+    Engine(std::unique_ptr<Backend> backend, std::unique_ptr<SettingsStore> settings,
+           std::shared_ptr<TypeRegistry> registry, EngineOptions options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // --- frame ----------------------------------------------------------------------------------
+    /// Runs one frame that lasted dt seconds of game time.
+    void Step(float dt);
+    /// Wall-clock milliseconds; the headless backend lets tests drive it.
+    double wallClockMs() { return backend_->WallClockMs(); }
+    Time& time() { return time_; }
+    Input& input() { return input_; }
+    Backend& backend() { return *backend_; }
+    SettingsStore& settings() { return *settings_; }
+    TypeRegistry& registry() { return *registry_; }
+    int screenWidth() const { return backend_->screenWidth(); }
+    int screenHeight() const { return backend_->screenHeight(); }
+    /// The draw list of the last frame.
+    const DrawList& lastDrawList() const { return drawList_; }
+    void AddSystem(std::unique_ptr<EngineSystem> system);
+    template <class T>
+    T* GetSystem() const {
+        for (const auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // --- scenes ---------------------------------------------------------------------------------
+    /// Asks for the scene file data/scenes/<name>.json to be loaded at the end of this frame.
+    void LoadScene(std::string_view name);
+    /// Asks for the current scene to be loaded again at the end of this frame.
+    void ReloadScene() { LoadScene(currentScene_); }
+    /// Loads a scene file now (start-up and tests). On failure logs the file, object path and field,
+    /// keeps the scene that was loaded, and returns false.
+    bool LoadSceneFileNow(const std::string& path, std::string_view sceneName = {});
+    const std::string& currentSceneName() const { return currentScene_; }
+    /// A template of the loaded scene by name; empty when there is none.
+    TemplateRef FindTemplate(std::string_view name) const;
+
+    // --- objects --------------------------------------------------------------------------------
+    /// A new root object, active, at the origin.
+    GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+    /// A copy of a template, named after it with "(Clone)", at a world position and rotation. Its
+    /// components wake at once; they start in the next Start phase.
+    GameObject* Instantiate(const TemplateRef& tmpl, const Vector3& position, const Vector3& eulerAngles,
+                            GameObject* parent = nullptr);
+    GameObject* Instantiate(const TemplateRef& tmpl, GameObject* parent = nullptr);
+    /// Destroys at the end of the frame, or after delaySeconds of game time.
+    void Destroy(GameObject* go, float delaySeconds = 0);
+    void Destroy(Component* c);
+    /// Destroys now: OnDestroy runs at once and the object is gone for every later lookup.
+    void DestroyImmediate(GameObject* go);
+    /// Keeps a root object (and its children) alive across scene loads.
+    void DontDestroyOnLoad(GameObject* go);
+
+    /// A name without "/" finds an active object anywhere; "A/B/C" starts at the root A and walks
+    /// children by name, inactive ones included. nullptr when nothing matches.
+    GameObject* Find(std::string_view nameOrPath) const;
+    const std::vector<std::shared_ptr<GameObject>>& roots() const { return roots_; }
+    /// Every live component of type T on an active object, in creation order.
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        ForEachComponent([&](Component& c) {
+            if (auto* t = dynamic_cast<T*>(&c))
+                if (includeInactive || c.gameObject()->activeInHierarchy()) out.push_back(t);
+        });
+        return out;
+    }
+
+    // --- cameras and physics --------------------------------------------------------------------
+    /// The enabled camera on "Main Camera", else the enabled camera of lowest depth.
+    Camera* mainCamera() const;
+    std::vector<Camera*> cameras() const;
+    /// Zero-direction ray cast: the enabled collider on an active object whose shape contains the point,
+    /// nearest to the camera (smallest z, then the one drawn last).
+    RaycastHit2D Raycast(Vector2 worldPoint) const;
+    /// Every collider containing the point, nearest first.
+    std::vector<RaycastHit2D> RaycastAll(Vector2 worldPoint) const;
+
+    // --- platform -------------------------------------------------------------------------------
+    const std::string& dataDir() const { return options_.dataDir; }
+    const std::string& persistentDataDir() const { return options_.persistentDataDir; }
+    /// The text of data/Resources/<path> (or <path>.txt); nullopt when absent. Refuses paths that
+    /// leave the resources folder.
+    std::optional<std::string> LoadTextResource(std::string_view path) const;
+    /// A picture of the data folder ("quiz/pictures/a.png", or "atlas.json#name"), cached.
+    std::optional<Sprite> LoadSprite(std::string_view ref);
+    std::shared_ptr<Texture2D> LoadTexture(std::string_view path);
+    AudioClip LoadAudioClip(std::string_view path) const;
+    /// Opens http and https addresses; anything else is refused with a log line.
+    void OpenURL(std::string_view url);
+    /// Ends the run after this frame.
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_ || backend_->quitRequested(); }
+
+    // --- internals shared with components and the loader -----------------------------------------
+    void AddPendingContinuation(Component* owner, double dueTime, bool endOfFrame, std::function<void()> fn);
+    void CancelContinuations(Component* owner);
+    void ForEachComponent(const std::function<void(Component&)>& fn) const;
+    /// Registers a freshly built tree: assigns creation order, wakes components unless deferred.
+    void AdoptTree(GameObject* go, bool wake);
+    unsigned long long NextSeq() { return ++seq_; }
+    /// True while a scene or a template is being built: components wake when the build ends.
+    bool inSceneLoad() const { return building_ > 0; }
+    /// Bumped by every structural change; the ordered component list is rebuilt when it moves.
+    void MarkStructureChanged() { ++structureVersion_; }
+
+private:
+    friend class Transform;
+    friend class GameObject;
+    friend class SceneBuilder;
+    struct Continuation {
+        Ref<Component> owner;
+        Component* rawOwner;
+        double dueTime;
+        bool endOfFrame;
+        std::function<void()> fn;
+    };
+    struct PendingDestroy {
+        Ref<GameObject> target;
+        double dueTime;
+    };
+
+    void RunStarts();
+    void RunUpdates(bool late);
+    void RunContinuations(bool endOfFrame);
+    void RunDestroyQueue();
+    void BuildDrawList();
+    void DestroyNow(GameObject* go);
+    const std::vector<Component*>& Ordered();
+    void WakeTree(GameObject* go);
+    bool DoLoadScene(const std::string& path, const std::string& sceneName);
+
+    std::unique_ptr<Backend> backend_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::shared_ptr<TypeRegistry> registry_;
+    EngineOptions options_;
+    Time time_;
+    Input input_;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::vector<std::shared_ptr<GameObject>> roots_;
+    std::vector<std::shared_ptr<GameObject>> graveyard_;  // freed after the phase that destroyed them
+    std::vector<std::shared_ptr<Component>> componentGraveyard_;
+    std::vector<Continuation> continuations_;
+    std::vector<PendingDestroy> destroyQueue_;
+    std::vector<Ref<Component>> destroyComponents_;
+    std::shared_ptr<const SceneDef> scene_;
+    std::string currentScene_;
+    std::string pendingScene_;
+    bool loadRequested_ = false;
+    int building_ = 0;
+    unsigned long long structureVersion_ = 1;
+    unsigned long long orderedVersion_ = 0;
+    std::vector<Component*> ordered_;
+    std::map<std::string, std::shared_ptr<const SceneDef>, std::less<>> sceneCache_;
+    bool quitRequested_ = false;
+    unsigned long long seq_ = 0;
+    DrawList drawList_;
+    std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> textureCache_;
+    std::map<std::string, std::optional<Sprite>, std::less<>> spriteCache_;
+};
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Backend.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Texture.h"
+
+namespace engine {
+
+class Camera;
+
+/// What a renderer needs to emit draw items for one camera.
+struct RenderContext {
+    Engine& engine;
+    const Camera& camera;
+    std::vector<DrawItem>& out;
+    /// World point to screen pixels with a top-left origin.
+    Vector2 ToScreen(const Vector3& world) const;
+    float pixelsPerUnit = 1;
+};
+
+/// Base of everything that draws in world space. Order: sortingOrder, then farther z first, then
+/// creation order.
+class Renderer : public Component {
+public:
+    int sortingOrder = 0;
+    virtual void Draw(RenderContext& ctx) const = 0;
+
+protected:
+    /// A quad centred on the object, size in local units, with the object's scale and z rotation.
+    DrawItem MakeQuad(const RenderContext& ctx, Vector2 localSize, Vector2 localOffset = {}) const;
+};
+
+/// A picture (or, without one, a plain rectangle of `size`) tinted by `color`.
+class SpriteRenderer : public Renderer {
+public:
+    std::optional<Sprite> sprite;
+    Color color{1, 1, 1, 1};
+    /// World size of the plain rectangle drawn when there is no sprite.
+    Vector2 size{1, 1};
+    /// Rounded corners of the plain rectangle, in local units.
+    float cornerRadius = 0;
+    void Draw(RenderContext& ctx) const override;
+};
+
+/// A material: a main texture and a colour.
+struct Material {
+    std::shared_ptr<Texture2D> mainTexture;
+    Color color{1, 1, 1, 1};
+    /// Only "_MainTex" exists.
+    void SetTexture(std::string_view name, std::shared_ptr<Texture2D> tex);
+};
+
+/// A textured quad of `size` local units showing its material's main texture.
+class MeshRenderer : public Renderer {
+public:
+    Vector2 size{1, 1};
+    Material material;
+    void Draw(RenderContext& ctx) const override;
+};
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+/// A world-space text label. A line is characterSize × fontSize / 10 world units high.
+class TextMesh : public Renderer {
+public:
+    std::string text;
+    int fontSize = 10;
+    float characterSize = 1;
+    Color color{1, 1, 1, 1};
+    TextAnchor anchor = TextAnchor::MiddleCenter;
+    TextAlign alignment = TextAlign::Center;
+    void Draw(RenderContext& ctx) const override;
+};
+
+}  // namespace engine

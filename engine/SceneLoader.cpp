@@ -1,0 +1,515 @@
+#include "engine/SceneLoader.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+// --- JSON files -------------------------------------------------------------------------------------
+
+namespace {
+// Collects the position and message of the first syntax error, without exceptions.
+class ErrorSax : public nlohmann::json_sax<Json> {
+public:
+    size_t position = 0;
+    std::string message;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t pos, const std::string& token, const nlohmann::detail::exception& ex) override {
+        position = pos;
+        message = ex.what();
+        // Keep only the part after the library's "[json.exception...] parse error at ...: ".
+        const size_t colon = message.rfind(": ");
+        if (colon != std::string::npos) message = message.substr(colon + 2);
+        if (!token.empty() && token.size() < 40) message += " near '" + token + "'";
+        return false;
+    }
+};
+}  // namespace
+
+std::optional<Json> ReadJsonFile(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot open the file";
+        return std::nullopt;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    Json j = Json::parse(text, nullptr, false);
+    if (!j.is_discarded()) return j;
+    ErrorSax sax;
+    Json::sax_parse(text, &sax, nlohmann::detail::input_format_t::json, false);
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i + 1 < sax.position && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    error = path + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " +
+            (sax.message.empty() ? std::string("not valid JSON") : sax.message);
+    return std::nullopt;
+}
+
+// --- field codecs -----------------------------------------------------------------------------------
+
+namespace {
+std::string ReadFloats(const Json& j, float* out, size_t minCount, size_t maxCount, const char* what) {
+    if (!j.is_array() || j.size() < minCount || j.size() > maxCount)
+        return std::string("expected ") + what;
+    for (size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) return std::string("expected ") + what + " (element " + std::to_string(i) + " is not a number)";
+        out[i] = j[i].get<float>();
+    }
+    return "";
+}
+}  // namespace
+
+std::string FieldCodec<int>::Read(const Json& j, int& out, LoadContext&) {
+    if (!j.is_number_integer()) return "expected an integer";
+    const long long v = j.get<long long>();
+    if (v < INT32_MIN || v > INT32_MAX) return "integer out of the 32-bit range";
+    out = static_cast<int>(v);
+    return "";
+}
+std::string FieldCodec<long long>::Read(const Json& j, long long& out, LoadContext&) {
+    if (!j.is_number_integer()) return "expected an integer";
+    out = j.get<long long>();
+    return "";
+}
+std::string FieldCodec<float>::Read(const Json& j, float& out, LoadContext&) {
+    if (!j.is_number()) return "expected a number";
+    out = j.get<float>();
+    return "";
+}
+std::string FieldCodec<double>::Read(const Json& j, double& out, LoadContext&) {
+    if (!j.is_number()) return "expected a number";
+    out = j.get<double>();
+    return "";
+}
+std::string FieldCodec<bool>::Read(const Json& j, bool& out, LoadContext&) {
+    if (!j.is_boolean()) return "expected true or false";
+    out = j.get<bool>();
+    return "";
+}
+std::string FieldCodec<std::string>::Read(const Json& j, std::string& out, LoadContext&) {
+    if (!j.is_string()) return "expected a text";
+    out = j.get<std::string>();
+    return "";
+}
+std::string FieldCodec<Vector2>::Read(const Json& j, Vector2& out, LoadContext&) {
+    float v[2] = {0, 0};
+    auto e = ReadFloats(j, v, 2, 2, "[x, y]");
+    if (e.empty()) out = {v[0], v[1]};
+    return e;
+}
+std::string FieldCodec<Vector3>::Read(const Json& j, Vector3& out, LoadContext&) {
+    float v[3] = {0, 0, 0};
+    auto e = ReadFloats(j, v, 2, 3, "[x, y] or [x, y, z]");
+    if (e.empty()) out = {v[0], v[1], v[2]};
+    return e;
+}
+std::string FieldCodec<Vector4>::Read(const Json& j, Vector4& out, LoadContext&) {
+    float v[4] = {0, 0, 0, 0};
+    auto e = ReadFloats(j, v, 4, 4, "[x, y, z, w]");
+    if (e.empty()) out = {v[0], v[1], v[2], v[3]};
+    return e;
+}
+std::string FieldCodec<Rect>::Read(const Json& j, Rect& out, LoadContext&) {
+    float v[4] = {0, 0, 0, 0};
+    auto e = ReadFloats(j, v, 4, 4, "[x, y, width, height]");
+    if (e.empty()) out = {v[0], v[1], v[2], v[3]};
+    return e;
+}
+std::string FieldCodec<Color>::Read(const Json& j, Color& out, LoadContext&) {
+    if (j.is_string()) {
+        // "#RRGGBB" or "#RRGGBBAA"
+        const std::string s = j.get<std::string>();
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
+            s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+            return "expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b(, a)]";
+        auto byte = [&](size_t at) { return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
+        out = {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
+        return "";
+    }
+    float v[4] = {0, 0, 0, 1};
+    auto e = ReadFloats(j, v, 3, 4, "a colour [r, g, b(, a)] or \"#RRGGBB\"");
+    if (e.empty()) out = {v[0], v[1], v[2], v[3]};
+    return e;
+}
+std::string FieldCodec<TemplateRef>::Read(const Json& j, TemplateRef& out, LoadContext& ctx) {
+    if (j.is_null()) {
+        out = {};
+        return "";
+    }
+    if (!j.is_object() || !j.contains("$template") || !j["$template"].is_string())
+        return "expected {\"$template\": \"name\"}";
+    const std::string name = j["$template"].get<std::string>();
+    out = ctx.resolveTemplate(name);
+    if (!out) return "no template \"" + name + "\"";
+    return "";
+}
+std::string FieldCodec<Sprite>::Read(const Json& j, Sprite& out, LoadContext& ctx) {
+    if (!j.is_string()) return "expected a picture reference \"file.png\" or \"atlas.json#name\"";
+    auto s = ctx.engine.LoadSprite(j.get<std::string>());
+    if (!s) return "cannot load picture \"" + j.get<std::string>() + "\"";
+    out = *s;
+    return "";
+}
+std::string FieldCodec<AudioClip>::Read(const Json& j, AudioClip& out, LoadContext& ctx) {
+    if (!j.is_string()) return "expected a sound file path";
+    out = ctx.engine.LoadAudioClip(j.get<std::string>());
+    if (out.path.empty()) return "cannot find sound \"" + j.get<std::string>() + "\"";
+    return "";
+}
+std::string FieldCodec<std::shared_ptr<Texture2D>>::Read(const Json& j, std::shared_ptr<Texture2D>& out,
+                                                         LoadContext& ctx) {
+    if (j.is_null()) {
+        out.reset();
+        return "";
+    }
+    if (!j.is_string()) return "expected a picture file path";
+    out = ctx.engine.LoadTexture(j.get<std::string>());
+    if (!out) return "cannot load picture \"" + j.get<std::string>() + "\"";
+    return "";
+}
+std::string FieldCodec<Ref<GameObject>>::Read(const Json& j, Ref<GameObject>& out, LoadContext& ctx) {
+    if (j.is_null()) {
+        out.reset();
+        return "";
+    }
+    if (!j.is_object() || !j.contains("$object") || !j["$object"].is_string())
+        return "expected {\"$object\": \"path\"}";
+    const std::string path = j["$object"].get<std::string>();
+    Ref<GameObject>* target = &out;
+    auto resolve = ctx.resolveObject;
+    ctx.deferred.push_back([target, path, resolve]() -> std::string {
+        GameObject* go = resolve(path);
+        if (!go) return "no object \"" + path + "\"";
+        *target = go->ref();
+        return "";
+    });
+    return "";
+}
+
+std::string FieldCodec<Event>::Read(const Json& j, Event& out, LoadContext& ctx) {
+    if (!j.is_array()) return "expected an array of bindings";
+    out.bindings.assign(j.size(), Binding{});
+    for (size_t i = 0; i < j.size(); ++i) {
+        const Json& b = j[i];
+        const std::string where = "binding " + std::to_string(i) + ": ";
+        if (!b.is_object() || !b.contains("target") || !b["target"].is_string() || !b.contains("type") ||
+            !b["type"].is_string() || !b.contains("operation") || !b["operation"].is_string())
+            return where + "expected {\"target\": path, \"type\": component, \"operation\": name}";
+        const std::string path = b["target"].get<std::string>();
+        const std::string typeName = b["type"].get<std::string>();
+        const std::string opName = b["operation"].get<std::string>();
+        const TypeInfo* info = ctx.engine.registry().Find(typeName);
+        if (!info) return where + "unknown component type \"" + typeName + "\"";
+        const OperationInfo* op = info->FindOperation(opName);
+        if (!op) return where + "\"" + typeName + "\" has no operation \"" + opName + "\"";
+        Binding* target = &out.bindings[i];
+        target->operation = op;
+        target->argument = b.contains("argument") ? b["argument"] : Json();
+        auto resolve = ctx.resolveObject;
+        ctx.deferred.push_back([target, path, info, where, resolve]() -> std::string {
+            GameObject* go = resolve(path);
+            if (!go) return where + "no object \"" + path + "\"";
+            for (const auto& c : go->components())
+                if (c->typeInfo() == info) {
+                    target->target = c->ref();
+                    return "";
+                }
+            return where + "object \"" + path + "\" has no component \"" + info->name + "\"";
+        });
+    }
+    return "";
+}
+
+void Event::Invoke() const {
+    for (const auto& b : bindings) {
+        Component* c = b.target.get();
+        if (!c || !b.operation) {
+            log::Error("Event: a bound component no longer exists");
+            continue;
+        }
+        b.operation->invoke(*c, b.argument);
+    }
+    // Listeners may add listeners; iterate over a copy.
+    auto copy = listeners_;
+    for (const auto& fn : copy) fn();
+}
+
+// --- building -----------------------------------------------------------------------------------------
+
+SceneBuilder::SceneBuilder(Engine& engine, const SceneDef& scene) : engine_(engine), scene_(scene), ctx_{engine, {}, {}, {}} {
+    ctx_.resolveTemplate = [this](std::string_view name) -> TemplateRef {
+        auto it = scene_.templates.find(name);
+        if (it == scene_.templates.end()) return {};
+        return TemplateRef{it->second};
+    };
+    ctx_.resolveObject = [this](std::string_view path) -> GameObject* {
+        if (path == ".") return templateRoot_;
+        if (path.starts_with("./")) return templateRoot_ ? templateRoot_->transform().Find(path.substr(2)) : nullptr;
+        const size_t slash = path.find('/');
+        const std::string_view first = path.substr(0, slash);
+        const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        auto search = [&](const std::vector<std::shared_ptr<GameObject>>& roots) -> GameObject* {
+            for (const auto& r : roots)
+                if (!r->isDestroyed() && r->name() == first) return rest.empty() ? r.get() : r->transform().Find(rest);
+            return nullptr;
+        };
+        if (stagedRoots_)
+            if (GameObject* g = search(*stagedRoots_)) return g;
+        if (templateRoot_ && !stagedRoots_) return nullptr;  // templates see only themselves
+        return search(engine_.roots());
+    };
+}
+
+std::string SceneBuilder::Where(const std::string& path) const {
+    return "Scene file \"" + scene_.file + "\": object \"" + path + "\"";
+}
+
+std::shared_ptr<GameObject> SceneBuilder::BuildObject(const Json& node, GameObject* parent,
+                                                      const std::string& parentPath, std::string& error) {
+    if (!node.is_object()) {
+        error = Where(parentPath + "/?") + ": expected an object description";
+        return nullptr;
+    }
+    if (!node.contains("name") || !node["name"].is_string()) {
+        error = Where(parentPath.empty() ? "?" : parentPath + "/?") + ", field \"name\": expected a text";
+        return nullptr;
+    }
+    const std::string name = node["name"].get<std::string>();
+    const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    auto go = std::make_shared<GameObject>(engine_, name);
+    go->isTemplate_ = true;  // not live until adopted
+    if (parent) {
+        go->parent_ = parent;
+        parent->children_.push_back(go);
+    }
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        const std::string& key = it.key();
+        const Json& v = it.value();
+        std::string err;
+        if (key == "name" || key == "components" || key == "children") continue;
+        if (key == "active") {
+            if (!v.is_boolean()) err = "expected true or false";
+            else go->active_ = v.get<bool>();
+        } else if (key == "layer") {
+            if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31) err = "expected an integer from 0 to 31";
+            else go->layer = v.get<int>();
+        } else if (key == "position") {
+            err = FieldCodec<Vector3>::Read(v, go->transform().localPosition, ctx_);
+        } else if (key == "rotation") {
+            err = FieldCodec<Vector3>::Read(v, go->transform().localEulerAngles, ctx_);
+        } else if (key == "scale") {
+            err = FieldCodec<Vector3>::Read(v, go->transform().localScale, ctx_);
+            if (err.empty() && v.size() == 2) go->transform().localScale.z = 1;
+        } else {
+            err = "unknown field (an object has name, active, layer, position, rotation, scale, components, children)";
+        }
+        if (!err.empty()) {
+            error = Where(path) + ", field \"" + key + "\": " + err;
+            return nullptr;
+        }
+    }
+    if (node.contains("components")) {
+        const Json& comps = node["components"];
+        if (!comps.is_array()) {
+            error = Where(path) + ", field \"components\": expected an array";
+            return nullptr;
+        }
+        for (const Json& c : comps)
+            if (!ReadComponent(*go, path, c, error)) return nullptr;
+    }
+    if (node.contains("children")) {
+        const Json& kids = node["children"];
+        if (!kids.is_array()) {
+            error = Where(path) + ", field \"children\": expected an array";
+            return nullptr;
+        }
+        for (const Json& k : kids)
+            if (!BuildObject(k, go.get(), path, error)) return nullptr;
+    }
+    return go;
+}
+
+bool SceneBuilder::ReadComponent(GameObject& go, const std::string& path, const Json& node, std::string& error) {
+    if (!node.is_object() || !node.contains("type") || !node["type"].is_string()) {
+        error = Where(path) + ": a component needs a \"type\"";
+        return false;
+    }
+    const std::string typeName = node["type"].get<std::string>();
+    const TypeInfo* info = engine_.registry().Find(typeName);
+    const std::string where = Where(path) + ", component \"" + typeName + "\"";
+    if (!info) {
+        error = where + ": unknown component type";
+        return false;
+    }
+    std::shared_ptr<Component> comp = info->create();
+    comp->type_ = info;
+    Json fields = Json::object();
+    if (node.contains("$include")) {
+        if (!node["$include"].is_string()) {
+            error = where + ", field \"$include\": expected a file path";
+            return false;
+        }
+        const std::string rel = node["$include"].get<std::string>();
+        if (rel.find("..") != std::string::npos || rel.starts_with("/")) {
+            error = where + ", field \"$include\": the path must stay inside the data folder";
+            return false;
+        }
+        std::string jerr;
+        auto inc = ReadJsonFile(engine_.dataDir() + "/" + rel, jerr);
+        if (!inc || !inc->is_object()) {
+            error = where + ", field \"$include\": " + (inc ? rel + " is not a JSON object" : jerr);
+            return false;
+        }
+        for (auto it = inc->begin(); it != inc->end(); ++it) fields[it.key()] = it.value();
+    }
+    for (auto it = node.begin(); it != node.end(); ++it)
+        if (it.key() != "type" && it.key() != "$include") fields[it.key()] = it.value();
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "enabled") {
+            if (!it.value().is_boolean()) {
+                error = where + ", field \"enabled\": expected true or false";
+                return false;
+            }
+            comp->enabled_ = it.value().get<bool>();
+            continue;
+        }
+        const FieldInfo* field = info->FindField(key);
+        if (!field) {
+            error = where + ", field \"" + key + "\": unknown field";
+            return false;
+        }
+        const size_t before = ctx_.deferred.size();
+        std::string err = field->read(*comp, it.value(), ctx_);
+        if (!err.empty()) {
+            error = where + ", field \"" + key + "\": " + err;
+            return false;
+        }
+        for (size_t i = before; i < ctx_.deferred.size(); ++i) deferredWhere_.push_back(where + ", field \"" + key + "\"");
+    }
+    go.AddComponent(std::move(comp), info->type);
+    return true;
+}
+
+bool SceneBuilder::Finish(std::string& error) {
+    for (size_t i = 0; i < ctx_.deferred.size(); ++i) {
+        std::string err = ctx_.deferred[i]();
+        if (!err.empty()) {
+            error = (i < deferredWhere_.size() ? deferredWhere_[i] : "Scene file \"" + scene_.file + "\"") + ": " + err;
+            return false;
+        }
+    }
+    ctx_.deferred.clear();
+    deferredWhere_.clear();
+    return true;
+}
+
+std::vector<std::shared_ptr<GameObject>> SceneBuilder::BuildScene(std::string& error) {
+    std::vector<std::shared_ptr<GameObject>> roots;
+    stagedRoots_ = &roots;
+    templateRoot_ = nullptr;
+    for (const Json& node : scene_.objects) {
+        auto go = BuildObject(node, nullptr, "", error);
+        if (!go) return {};
+        roots.push_back(go);
+    }
+    if (!Finish(error)) return {};
+    stagedRoots_ = nullptr;
+    return roots;
+}
+
+std::shared_ptr<GameObject> SceneBuilder::BuildTemplate(const TemplateDef& tmpl, std::string& error) {
+    stagedRoots_ = nullptr;
+    Json node = tmpl.node;
+    node["name"] = tmpl.name;
+    // References inside a template resolve against the copy being built.
+    templateRoot_ = nullptr;
+    std::string err;
+    auto built = BuildObject(node, nullptr, "", err);
+    if (!built) {
+        error = err;
+        return nullptr;
+    }
+    templateRoot_ = built.get();
+    if (!Finish(error)) return nullptr;
+    built->SetName(tmpl.name + "(Clone)");
+    return built;
+}
+
+std::shared_ptr<SceneDef> SceneBuilder::Parse(Engine& engine, const std::string& file, const std::string& sceneName) {
+    std::string err;
+    auto json = ReadJsonFile(file, err);
+    if (!json) {
+        log::Error("Scene file \"" + file + "\" does not load: " + err);
+        return nullptr;
+    }
+    auto def = std::make_shared<SceneDef>();
+    def->file = file;
+    def->name = sceneName;
+    if (!json->is_object()) {
+        log::Error("Scene file \"" + file + "\": expected an object with \"objects\" and \"templates\"");
+        return nullptr;
+    }
+    for (auto it = json->begin(); it != json->end(); ++it)
+        if (it.key() != "objects" && it.key() != "templates" && it.key() != "name") {
+            log::Error("Scene file \"" + file + "\", field \"" + it.key() + "\": unknown field");
+            return nullptr;
+        }
+    def->objects = json->contains("objects") ? (*json)["objects"] : Json::array();
+    if (!def->objects.is_array()) {
+        log::Error("Scene file \"" + file + "\", field \"objects\": expected an array");
+        return nullptr;
+    }
+    if (json->contains("templates")) {
+        const Json& t = (*json)["templates"];
+        if (!t.is_object()) {
+            log::Error("Scene file \"" + file + "\", field \"templates\": expected an object of named templates");
+            return nullptr;
+        }
+        for (auto it = t.begin(); it != t.end(); ++it) {
+            auto td = std::make_shared<TemplateDef>();
+            td->name = it.key();
+            td->node = it.value();
+            td->scene = def.get();
+            def->templates[it.key()] = td;
+        }
+    }
+    // Build every template once so that a broken one is refused now, not when first copied.
+    for (const auto& [name, td] : def->templates) {
+        SceneBuilder b(engine, *def);
+        engine.building_++;
+        auto go = b.BuildTemplate(*td, err);
+        engine.building_--;
+        if (!go) {
+            log::Error("Scene file \"" + file + "\" does not load: template \"" + name + "\": " + err);
+            return nullptr;
+        }
+    }
+    return def;
+}
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/TypeRegistry.h"
+
+namespace engine {
+
+struct SceneDef;
+
+/// A template of a scene file: an object tree copied at run time.
+struct TemplateDef {
+    std::string name;
+    Json node;
+    const SceneDef* scene = nullptr;
+};
+
+/// A parsed and checked scene file.
+struct SceneDef {
+    std::string file;
+    std::string name;
+    Json objects;  ///< the array of root objects
+    std::map<std::string, std::shared_ptr<TemplateDef>, std::less<>> templates;
+};
+
+/// Reads a JSON file without exceptions; on failure returns nullopt and sets error to
+/// "<file>:<line>:<column>: <what>".
+std::optional<Json> ReadJsonFile(const std::string& path, std::string& error);
+
+/// Builds scene objects from scene-file JSON. Nothing it builds is registered with the engine until
+/// the whole tree has been built and every reference resolved.
+class SceneBuilder {
+public:
+    SceneBuilder(Engine& engine, const SceneDef& scene);
+
+    /// Parses a scene file and checks every template by building it once. nullptr and an error line
+    /// naming the file, object path and field on failure.
+    static std::shared_ptr<SceneDef> Parse(Engine& engine, const std::string& file, const std::string& sceneName);
+
+    /// Builds the root objects of the scene; empty with `error` set on failure.
+    std::vector<std::shared_ptr<GameObject>> BuildScene(std::string& error);
+    /// Builds one copy of a template, named after it with "(Clone)".
+    std::shared_ptr<GameObject> BuildTemplate(const TemplateDef& tmpl, std::string& error);
+
+private:
+    std::shared_ptr<GameObject> BuildObject(const Json& node, GameObject* parent, const std::string& parentPath,
+                                            std::string& error);
+    bool ReadComponent(GameObject& go, const std::string& path, const Json& node, std::string& error);
+    bool Finish(std::string& error);
+    std::string Where(const std::string& path) const;
+
+    Engine& engine_;
+    const SceneDef& scene_;
+    LoadContext ctx_;
+    std::vector<std::shared_ptr<GameObject>>* stagedRoots_ = nullptr;
+    GameObject* templateRoot_ = nullptr;
+    std::vector<std::string> deferredWhere_;
+};
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/SettingsStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+/// The settings store in a SQLite database file. Writes open a transaction that Commit() ends, so the
+/// writes of one frame reach the disk together; a committed write survives a killed process.
+class SqliteSettingsStore final : public SettingsStore {
+public:
+    /// The store of `folder`/settings.db. A file that cannot be used is moved aside (never
+    /// overwritten) and a fresh one is made; when no file can be made, an in-memory store is returned.
+    /// Each of these cases logs one warning.
+    static std::unique_ptr<SettingsStore> OpenOrFallBack(const std::string& folder);
+
+    ~SqliteSettingsStore() override;
+    SqliteSettingsStore(const SqliteSettingsStore&) = delete;
+    SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;
+
+    bool HasKey(std::string_view key) override;
+    int GetInt(std::string_view key, int defaultValue) override;
+    void SetInt(std::string_view key, int value) override;
+    float GetFloat(std::string_view key, float defaultValue) override;
+    void SetFloat(std::string_view key, float value) override;
+    std::string GetString(std::string_view key, std::string_view defaultValue) override;
+    void SetString(std::string_view key, std::string_view value) override;
+    /// Commits the open transaction, if any. A failed commit logs one error.
+    void Commit() override;
+    std::vector<SettingsEntry> Entries() override;
+
+private:
+    struct Opened;
+    SqliteSettingsStore(sqlite3* db, std::string path);
+    static Opened TryOpen(const std::string& path);
+
+    // Steps the lookup of key; true when a row of the wanted kind is current.
+    bool Lookup(std::string_view key, const char* kind);
+    void BeginWrite(std::string_view key);
+    void FinishWrite(std::string_view key);
+
+    sqlite3* db_ = nullptr;
+    std::string path_;
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* all_ = nullptr;
+    bool inTransaction_ = false;
+};
+
+}  // namespace engine

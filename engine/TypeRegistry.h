@@ -1,0 +1,244 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Component.h"
+#include "engine/Engine.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/Texture.h"
+
+namespace engine {
+
+using Json = nlohmann::json;
+
+/// State of one scene-file load, passed to field readers: where references resolve, and where
+/// references are queued until every object exists.
+class LoadContext {
+public:
+    Engine& engine;
+    /// Resolves an object path: "." and "./A/B" are relative to the template being built, other
+    /// paths start at a root of the scene being built.
+    std::function<GameObject*(std::string_view)> resolveObject;
+    std::function<TemplateRef(std::string_view)> resolveTemplate;
+    /// Work that needs every object of the load to exist (references); returns an error or "".
+    std::vector<std::function<std::string()>> deferred;
+};
+
+/// Reads one field type from scene-file JSON. Returns "" on success, else what was wrong.
+template <class T, class Enable = void>
+struct FieldCodec;
+
+#define ENGINE_SIMPLE_CODEC(Type) \
+    template <>                   \
+    struct FieldCodec<Type> {     \
+        static std::string Read(const Json& j, Type& out, LoadContext& ctx); \
+    };
+ENGINE_SIMPLE_CODEC(int)
+ENGINE_SIMPLE_CODEC(long long)
+ENGINE_SIMPLE_CODEC(float)
+ENGINE_SIMPLE_CODEC(double)
+ENGINE_SIMPLE_CODEC(bool)
+ENGINE_SIMPLE_CODEC(std::string)
+ENGINE_SIMPLE_CODEC(Vector2)
+ENGINE_SIMPLE_CODEC(Vector3)
+ENGINE_SIMPLE_CODEC(Vector4)
+ENGINE_SIMPLE_CODEC(Color)
+ENGINE_SIMPLE_CODEC(Rect)
+ENGINE_SIMPLE_CODEC(TemplateRef)
+ENGINE_SIMPLE_CODEC(Sprite)
+ENGINE_SIMPLE_CODEC(AudioClip)
+ENGINE_SIMPLE_CODEC(std::shared_ptr<Texture2D>)
+ENGINE_SIMPLE_CODEC(Ref<GameObject>)
+#undef ENGINE_SIMPLE_CODEC
+
+/// Optional values: null (or a missing entry) reads as "without a value".
+template <class T>
+struct FieldCodec<std::optional<T>> {
+    static std::string Read(const Json& j, std::optional<T>& out, LoadContext& ctx) {
+        if (j.is_null()) {
+            out.reset();
+            return "";
+        }
+        T v{};
+        std::string err = FieldCodec<T>::Read(j, v, ctx);
+        if (err.empty()) out = std::move(v);
+        return err;
+    }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static std::string Read(const Json& j, std::vector<T>& out, LoadContext& ctx) {
+        if (!j.is_array()) return "expected an array";
+        // References fill their element later, so the vector must not move again after this.
+        out.assign(j.size(), T{});
+        for (size_t i = 0; i < j.size(); ++i) {
+            std::string err = FieldCodec<T>::Read(j[i], out[i], ctx);
+            if (!err.empty()) return "element " + std::to_string(i) + ": " + err;
+        }
+        return "";
+    }
+};
+
+/// References to a component: {"$object": "path"} names the object; its first component of the type.
+template <class T>
+struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static std::string Read(const Json& j, Ref<T>& out, LoadContext& ctx) {
+        if (j.is_null()) {
+            out.reset();
+            return "";
+        }
+        if (!j.is_object() || !j.contains("$object") || !j["$object"].is_string())
+            return "expected {\"$object\": \"path\"}";
+        std::string path = j["$object"].template get<std::string>();
+        Ref<T>* target = &out;
+        auto resolve = ctx.resolveObject;
+        ctx.deferred.push_back([target, path, resolve]() -> std::string {
+            GameObject* go = resolve(path);
+            if (!go) return "no object \"" + path + "\"";
+            T* c = go->GetComponent<T>();
+            if (!c) return "object \"" + path + "\" has no component of the field's type";
+            *target = c->template refAs<T>();
+            return "";
+        });
+        return "";
+    }
+};
+
+/// A scene-bindable operation: takes an optional argument from the binding.
+struct OperationInfo {
+    std::string name;
+    std::function<void(Component&, const Json& argument)> invoke;
+};
+
+struct FieldInfo {
+    std::string name;
+    std::function<std::string(Component&, const Json&, LoadContext&)> read;
+};
+
+/// What the engine knows of one component type.
+struct TypeInfo {
+    std::string name;
+    std::type_index type = std::type_index(typeid(void));
+    /// Lower runs first among Start, Update and LateUpdate steps of one frame.
+    int executionOrder = 0;
+    std::function<std::shared_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+    const FieldInfo* FindField(std::string_view n) const;
+    const OperationInfo* FindOperation(std::string_view n) const;
+};
+
+/// A button binding set in a scene: an operation of a component, with its argument.
+struct Binding {
+    Ref<Component> target;
+    const OperationInfo* operation = nullptr;
+    Json argument;
+};
+
+/// A list of bindings plus listeners added by code; Invoke() calls them in that order.
+class Event {
+public:
+    void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
+    void RemoveAllListeners() { listeners_.clear(); }
+    void Invoke() const;
+    std::vector<Binding> bindings;
+
+private:
+    std::vector<std::function<void()>> listeners_;
+};
+
+template <>
+struct FieldCodec<Event> {
+    static std::string Read(const Json& j, Event& out, LoadContext& ctx);
+};
+
+template <class T>
+class TypeBuilder;
+
+/// Each component type registers once: its scene name, execution order, scene fields and bindable
+/// operations. Scene files can only name what is registered here.
+class TypeRegistry {
+public:
+    TypeRegistry();
+    template <class T>
+    TypeBuilder<T> Register(std::string name, int executionOrder = 0);
+
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(std::type_index type) const;
+    std::vector<std::string> TypeNames() const;
+
+private:
+    template <class T>
+    friend class TypeBuilder;
+    std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
+    std::map<std::type_index, TypeInfo*> byType_;
+};
+
+template <class T>
+class TypeBuilder {
+public:
+    TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    /// A scene field bound to a data member.
+    /// The member may belong to a base class of T.
+    template <class M, class B>
+    TypeBuilder& Field(std::string name, M B::*member) {
+        static_assert(std::is_base_of_v<B, T>);
+        info_.fields.push_back({std::move(name), [member](Component& c, const Json& j, LoadContext& ctx) {
+                                    return FieldCodec<M>::Read(j, static_cast<T&>(c).*member, ctx);
+                                }});
+        return *this;
+    }
+    /// A bindable operation without an argument.
+    TypeBuilder& Operation(std::string name, void (T::*fn)()) {
+        info_.operations.push_back(
+            {std::move(name), [fn](Component& c, const Json&) { (static_cast<T&>(c).*fn)(); }});
+        return *this;
+    }
+    /// A bindable operation with one argument, read from the binding's "argument".
+    template <class A>
+    TypeBuilder& Operation(std::string name, void (T::*fn)(A)) {
+        using V = std::remove_cvref_t<A>;
+        info_.operations.push_back({std::move(name), [fn](Component& c, const Json& j) {
+                                        V v{};
+                                        if constexpr (std::is_same_v<V, std::string>) {
+                                            if (j.is_string()) v = j.template get<std::string>();
+                                        } else if constexpr (std::is_same_v<V, bool>) {
+                                            if (j.is_boolean()) v = j.template get<bool>();
+                                        } else {
+                                            if (j.is_number()) v = j.template get<V>();
+                                        }
+                                        (static_cast<T&>(c).*fn)(v);
+                                    }});
+        return *this;
+    }
+
+private:
+    TypeInfo& info_;
+};
+
+template <class T>
+TypeBuilder<T> TypeRegistry::Register(std::string name, int executionOrder) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto info = std::make_unique<TypeInfo>();
+    info->name = name;
+    info->type = std::type_index(typeid(T));
+    info->executionOrder = executionOrder;
+    info->create = [] { return std::make_shared<T>(); };
+    TypeInfo& ref = *info;
+    byType_[info->type] = info.get();
+    byName_[name] = std::move(info);
+    return TypeBuilder<T>(ref);
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Backend.h"
+
+namespace engine {
+
+/// A backend without window or sound: a virtual wall clock, recorded draw lists and sounds, scripted
+/// events. Tests and scripted runs use it.
+class HeadlessBackend : public Backend {
+public:
+    HeadlessBackend(int width = 1080, int height = 1920) : width_(width), height_(height) {}
+
+    void PollEvents(Input&) override {}
+    int screenWidth() const override { return width_; }
+    int screenHeight() const override { return height_; }
+    void SetScreenSize(int w, int h) {
+        width_ = w;
+        height_ = h;
+    }
+    void Present(const DrawList& list) override { ++framesPresented; (void)list; }
+    /// Approximates a text box: CJK and emoji one em wide, others half an em.
+    Vector2 MeasureText(std::string_view text, float fontPixels) override;
+
+    int PlayVoice(const AudioClip& clip, bool loop, float volume) override;
+    void StopVoice(int voice) override;
+    void SetVoiceVolume(int voice, float volume) override;
+    bool IsVoicePlaying(int voice) override;
+
+    void OpenURL(std::string_view url) override { openedUrls.emplace_back(url); }
+    bool quitRequested() const override { return quit; }
+    double WallClockMs() override { return wallClockMs; }
+
+    struct Voice {
+        std::string clip;
+        bool loop;
+        float volume;
+        bool playing;
+    };
+    /// Every sound started, by voice number.
+    std::vector<Voice> voices;
+    std::vector<std::string> openedUrls;
+    double wallClockMs = 0;
+    bool quit = false;
+    int framesPresented = 0;
+
+private:
+    int width_, height_;
+};
+
+}  // namespace engine
