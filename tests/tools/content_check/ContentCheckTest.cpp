@@ -1,0 +1,188 @@
+#include "tools/content_check/ContentCheck.h"
+
+#include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
+
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace fs = std::filesystem;
+using content_check::AnswerFaults;
+using content_check::CheckContent;
+using content_check::Describe;
+using nlohmann::json;
+
+namespace {
+
+TEST(AnswerFaults, AcceptsAnswersTheQuizCanLayOut) {
+    for (const char* answer : {"天", "天地", "流星花園", "AB/CDE", "AB CD", "JARDÍN DE/METEOROS",
+                               "ABCDEFGHIJK/ABCDEFGHIJK", "ABCDEFGHIJKLMNOPQRSTUV"}) {
+        EXPECT_TRUE(AnswerFaults(answer).empty()) << answer << ": " << AnswerFaults(answer).front();
+    }
+}
+
+TEST(AnswerFaults, NamesWhatBreaksTheRules) {
+    struct Case {
+        const char* answer;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"", "is empty"},
+        {"\xE6\xB5", "not valid UTF-8"},
+        {"ABCDEFGHIJK/ABCDEFGHIJKL", "more than 23"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWX", "more than 23"},
+        {"AB/CD/EF", "2 slashes"},
+        {"ABCDEFGHIJKL/AB", "slash at position 12"},
+        {"ABC ", "ends with a space"},
+        {"ABC/", "ends with a slash"},
+        {"流星\xF0\x9F\x8C\xB8", "U+1F338, outside the BMP"},
+        {"下一站，幸福", "\"，\" at position 3"},
+        {"HOLA, AMIGO", "\",\" at position 4"},
+        {"A/BCDEFGHIJKLMN", "13 units on its second row"},
+        {"ABCDEFGHIJKLMNOPQRSTUVW", "12 units on its second row"},
+    };
+    for (const auto& c : cases) {
+        const auto faults = AnswerFaults(c.answer);
+        bool found = false;
+        for (const auto& f : faults) found = found || f.find(c.fault) != std::string::npos;
+        EXPECT_TRUE(found) << "\"" << c.answer << "\" should report: " << c.fault;
+    }
+}
+
+// A small data folder that passes: two categories of two levels, two languages, one 64x32 atlas.
+class ContentFixture : public ::testing::Test {
+public:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("content_check_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "quiz" / "categories");
+        fs::create_directories(dir_ / "quiz" / "pictures");
+        std::vector<unsigned char> px(64 * 32 * 4, 200);
+        stbi_write_png((dir_ / "quiz/pictures/A.png").string().c_str(), 64, 32, 4, px.data(), 64 * 4);
+        atlas_ = {{"texture", "quiz/pictures/A.png"}, {"pictures", {{"0", {0, 0, 32, 32}}, {"1", {32, 0, 32, 32}}}}};
+        main_ = {{"nameOfCategory", {"台劇", "Taiwán"}},
+                 {"words_List", {"流星花園", "想見你"}},
+                 {"language1", {"JARDÍN DE/METEOROS", "QUIERO/VERTE"}},
+                 {"image", {"quiz/pictures/A.json#0", "quiz/pictures/A.json#1"}},
+                 {"languageInfoWord0", {"2001年", "2019年"}},
+                 {"languageInfoWord1", {"De 2001.", "De 2019."}},
+                 {"languagesName", {"繁體中文", "Español"}}};
+        second_ = main_;
+        second_.erase("languagesName");
+        second_["howManyQuizSolvedNeedToUnlock"] = 5;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void Write() {
+        Put("quiz/pictures/A.json", atlas_.dump());
+        Put("quiz/categories/Words_Database.json", main_.dump());
+        Put("quiz/categories/Second.json", second_.dump());
+    }
+    void Put(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel, std::ios::binary) << text; }
+
+    std::vector<std::string> Faults() {
+        std::vector<std::string> out;
+        for (const auto& f : CheckContent(dir_).faults) out.push_back(Describe(f));
+        return out;
+    }
+
+    fs::path dir_;
+    json atlas_, main_, second_;
+};
+
+TEST_F(ContentFixture, CleanContentHasNoFaults) {
+    Write();
+    const auto report = CheckContent(dir_);
+    EXPECT_TRUE(report.faults.empty()) << Describe(report.faults.front());
+    EXPECT_EQ(report.categories, 2);
+    EXPECT_EQ(report.levels, 4);
+}
+
+TEST_F(ContentFixture, EachFaultIsNamedWithItsPlace) {
+    struct Case {
+        const char* name;
+        std::function<void(ContentFixture&)> breakIt;
+        const char* fault;  // a part of the one line that must report it
+    };
+    const std::vector<Case> cases = {
+        {"long answer", [](ContentFixture& f) { f.second_["language1"][1] = "ABCDEFGHIJK/ABCDEFGHIJKL"; },
+         "quiz/categories/Second.json: category Second, level 1, language 1 (Español): answer "
+         "\"ABCDEFGHIJK/ABCDEFGHIJKL\" has 24 UTF-16 units"},
+        {"late slash", [](ContentFixture& f) { f.main_["language1"][0] = "JARDINESDEME/TEOROS"; },
+         "category Words_Database, level 0, language 1 (Español): answer \"JARDINESDEME/TEOROS\" has its slash at "
+         "position 12"},
+        {"trailing space", [](ContentFixture& f) { f.second_["words_List"][0] = "流星花園 "; },
+         "category Second, level 0, language 0 (繁體中文): answer \"流星花園 \" ends with a space"},
+        {"outside BMP", [](ContentFixture& f) { f.second_["words_List"][1] = "想見\xF0\xA0\x80\x80"; },
+         "level 1, language 0 (繁體中文): answer \"想見\xF0\xA0\x80\x80\" holds U+20000, outside the BMP"},
+        {"short language", [](ContentFixture& f) { f.second_["language1"] = {"QUIERO/VERTE"}; },
+         "category Second, language 1 (Español): language1 has 1 answers, words_List has 2"},
+        {"missing language", [](ContentFixture& f) { f.second_.erase("language1"); },
+         "category Second, language 1 (Español): language1 is missing"},
+        {"short info", [](ContentFixture& f) { f.main_["languageInfoWord1"] = {"De 2001."}; },
+         "category Words_Database, language 1 (Español): languageInfoWord1 has 1 info texts, words_List has 2"},
+        {"short image", [](ContentFixture& f) { f.second_["image"] = {"quiz/pictures/A.json#0"}; },
+         "category Second: image has 1 pictures, words_List has 2"},
+        {"no image", [](ContentFixture& f) { f.second_["image"][1] = ""; }, "category Second, level 1: has no picture"},
+        {"unknown picture", [](ContentFixture& f) { f.second_["image"][1] = "quiz/pictures/A.json#7"; },
+         "category Second, level 1: atlas quiz/pictures/A.json has no picture \"7\""},
+        {"rect outside", [](ContentFixture& f) { f.atlas_["pictures"]["1"] = {40, 0, 32, 32}; },
+         "category Second, level 1: atlas quiz/pictures/A.json picture \"1\" [40, 0, 32, 32] lies outside the 64x32 texture"},
+        {"missing atlas", [](ContentFixture& f) { f.second_["image"][0] = "quiz/pictures/B.json#0"; },
+         "category Second, level 0: atlas quiz/pictures/B.json cannot be read"},
+        {"missing texture", [](ContentFixture& f) { f.atlas_["texture"] = "quiz/pictures/none.png"; },
+         "level 0: atlas quiz/pictures/A.json texture quiz/pictures/none.png is not a readable image"},
+        {"escaping path", [](ContentFixture& f) { f.second_["image"][0] = "../A.json#0"; },
+         "level 0: picture \"../A.json#0\" points outside the data folder"},
+        {"bad reference", [](ContentFixture& f) { f.second_["image"][0] = "quiz/pictures/A.json"; },
+         "is not of the form <atlas json>#<picture name>"},
+        {"no levels", [](ContentFixture& f) { f.second_["words_List"] = json::array(); },
+         "category Second: words_List is empty"},
+        {"no name", [](ContentFixture& f) { f.second_["nameOfCategory"] = {"台劇"}; },
+         "category Second, language 1 (Español): no category name"},
+        {"unknown field", [](ContentFixture& f) { f.second_["words_list"] = f.second_["words_List"]; },
+         "category Second: unknown field \"words_list\""},
+        {"wrong type", [](ContentFixture& f) { f.second_["coinsWinedByWord"] = "5"; },
+         "category Second: coinsWinedByWord must be a whole number"},
+        {"main record missing", [](ContentFixture& f) { f.main_ = nullptr; },
+         "the record \"Words_Database\" is missing"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        c.breakIt(*this);
+        Write();
+        if (main_.is_null()) fs::remove(dir_ / "quiz/categories/Words_Database.json");
+        const auto faults = Faults();
+        int hits = 0;
+        for (const auto& f : faults) hits += f.find(c.fault) != std::string::npos;
+        EXPECT_EQ(hits, 1) << c.name << ": expected one line with\n  " << c.fault << "\ngot " << faults.size()
+                           << " faults" << (faults.empty() ? "" : ", first: " + faults.front());
+    }
+}
+
+TEST_F(ContentFixture, BrokenJsonIsReportedAndTheRestStillChecked) {
+    Write();
+    Put("quiz/categories/Second.json", "{\"words_List\": [\"天\",");
+    main_["language1"][0] = "AB/CD/EF";
+    Put("quiz/categories/Words_Database.json", main_.dump());
+    const auto faults = Faults();
+    ASSERT_EQ(faults.size(), 2u);
+    EXPECT_EQ(faults[0], "quiz/categories/Second.json: category Second: is not valid JSON");
+    EXPECT_NE(faults[1].find("Words_Database, level 0, language 1 (Español): answer \"AB/CD/EF\" has 2 slashes"),
+              std::string::npos);
+}
+
+TEST_F(ContentFixture, ABrokenAtlasIsExplainedOnce) {
+    atlas_ = json::array();
+    Write();
+    const auto faults = Faults();
+    ASSERT_EQ(faults.size(), 4u);  // two levels in each of two categories
+    int full = 0;
+    for (const auto& f : faults) full += f.find("is not a valid JSON object") != std::string::npos;
+    EXPECT_EQ(full, 1);
+}
+
+}  // namespace
