@@ -1,0 +1,367 @@
+#include "engine/SqliteSettingsStore.h"
+
+#include <sqlite3.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The value column has no declared type, so SQLite keeps each value exactly as bound; the kind column
+// says how to read it. A NaN float is kept as NULL, since SQLite cannot store a NaN REAL.
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value) "
+    "WITHOUT ROWID";
+constexpr const char* kKindInt = "int";
+constexpr const char* kKindFloat = "float";
+constexpr const char* kKindString = "string";
+
+// Files SQLite keeps beside the database; they travel with it when it is moved aside, so a stale
+// write-ahead log is never replayed into the fresh database.
+constexpr const char* kSidecars[] = {"-wal", "-shm", "-journal"};
+
+std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+std::string ErrorOf(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// Binds text by length, so keys with any bytes (or empty ones) are kept as given.
+int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+    return sqlite3_bind_text64(stmt, index, text.empty() ? "" : text.data(), text.size(), SQLITE_TRANSIENT,
+                               SQLITE_UTF8);
+}
+
+bool IsBusy(int code) { return code == SQLITE_BUSY || code == SQLITE_LOCKED; }
+
+// Moves the database and its side files to the first free "<name>.corrupt-<n>"; "" on failure.
+std::string MoveAside(const std::string& path, std::string& error) {
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string target = path + ".corrupt-" + std::to_string(n);
+        bool taken = Exists(target);
+        for (const char* side : kSidecars) taken = taken || Exists(target + side);
+        if (taken) continue;
+        std::error_code ec;
+        fs::rename(path, target, ec);
+        if (ec) {
+            error = ec.message();
+            return {};
+        }
+        for (const char* side : kSidecars) {
+            if (!Exists(path + side)) continue;
+            fs::rename(path + side, target + side, ec);
+            if (ec) {
+                error = "moved the database but not its " + std::string(side) + " file: " + ec.message();
+                return {};
+            }
+        }
+        return target;
+    }
+    error = "no free name to move it to";
+    return {};
+}
+
+// SQLITE_OK when the file is an intact settings database, or an empty one. Otherwise the error code
+// (SQLITE_CORRUPT for a sound database that is not ours) with `problem` set when SQLite has no message.
+int CheckFile(sqlite3* db, std::string& problem) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(stmt);
+    const auto* verdict = rc == SQLITE_ROW ? sqlite3_column_text(stmt, 0) : nullptr;
+    if (verdict && std::string_view(reinterpret_cast<const char*>(verdict)) != "ok")
+        problem = "integrity check failed: " + std::string(reinterpret_cast<const char*>(verdict));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW) return rc;
+    if (!problem.empty()) return SQLITE_CORRUPT;
+
+    rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    bool hasEntries = false;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        const std::string_view table = name ? name : "";
+        if (table == "entries") {
+            hasEntries = true;
+        } else if (problem.empty()) {
+            problem = "not a settings database: it holds table " + Quoted(table);
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return rc;
+    if (!problem.empty()) return SQLITE_CORRUPT;
+    if (!hasEntries) return SQLITE_OK;
+
+    // Preparing reads the schema only; it fails when the table lacks a column we use.
+    rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM entries LIMIT 0", -1, &stmt, nullptr);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_OK) problem = "not a settings database: " + ErrorOf(db);
+    return rc;
+}
+
+}  // namespace
+
+struct SqliteSettingsStore::Opened {
+    std::unique_ptr<SqliteSettingsStore> store;
+    std::string error;
+    bool busy = false;
+};
+
+SqliteSettingsStore::SqliteSettingsStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+
+SqliteSettingsStore::~SqliteSettingsStore() {
+    if (upsert_) Commit();
+    sqlite3_finalize(select_);
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(all_);
+    sqlite3_close(db_);
+}
+
+SqliteSettingsStore::Opened SqliteSettingsStore::TryOpen(const std::string& path) {
+    sqlite3* db = nullptr;
+    auto fail = [&db](int code, std::string why) {
+        Opened failed;
+        failed.error = why.empty() ? ErrorOf(db) : std::move(why);
+        failed.busy = IsBusy(code);
+        if (db) {
+            // Closing must not checkpoint a log into a file that is about to be moved aside.
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            sqlite3_close(db);
+        }
+        return failed;
+    };
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, {});
+    sqlite3_busy_timeout(db, 2000);
+
+    // Checked before anything is written, so a damaged or foreign file is left exactly as found.
+    std::string problem;
+    rc = CheckFile(db, problem);
+    if (rc != SQLITE_OK) return fail(rc, problem);
+
+    // WAL makes a commit one append plus one sync; FULL syncs at every commit, so a committed write
+    // survives a crash of the process and of the machine.
+    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", kSchema}) {
+        rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, {});
+    }
+    sqlite3_stmt* statements[3] = {};
+    const char* sql[3] = {
+        "SELECT kind, value FROM entries WHERE key = ?1",
+        "INSERT OR REPLACE INTO entries(key, kind, value) VALUES(?1, ?2, ?3)",
+        "SELECT key, kind, value FROM entries ORDER BY key",
+    };
+    for (int i = 0; i < 3; ++i) {
+        rc = sqlite3_prepare_v3(db, sql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements[i], nullptr);
+        if (rc != SQLITE_OK) {
+            std::string why = ErrorOf(db);
+            for (sqlite3_stmt* stmt : statements) sqlite3_finalize(stmt);
+            return fail(rc, why);
+        }
+    }
+    Opened opened;
+    opened.store.reset(new SqliteSettingsStore(db, path));
+    opened.store->select_ = statements[0];
+    opened.store->upsert_ = statements[1];
+    opened.store->all_ = statements[2];
+    return opened;
+}
+
+std::unique_ptr<SettingsStore> SqliteSettingsStore::OpenOrFallBack(const std::string& folder) {
+    const std::string lost = "; settings will not be kept after quit";
+    if (folder.empty()) {
+        log::Warning("[Settings] No data folder is known" + lost);
+        return CreateInMemory();
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        log::Warning("[Settings] Cannot create the data folder " + Quoted(folder) + ": " + ec.message() + lost);
+        return CreateInMemory();
+    }
+    const std::string path = (fs::path(folder) / kFileName).string();
+    const bool existed = Exists(path);
+    Opened first = TryOpen(path);
+    if (first.store) return std::move(first.store);
+    if (first.busy) {
+        log::Warning("[Settings] Database " + Quoted(path) + " is in use by another process (" + first.error +
+                     ")" + lost);
+        return CreateInMemory();
+    }
+    if (!existed) {
+        log::Warning("[Settings] Cannot create database " + Quoted(path) + ": " + first.error + lost);
+        return CreateInMemory();
+    }
+    std::string moveError;
+    const std::string aside = MoveAside(path, moveError);
+    if (aside.empty()) {
+        log::Warning("[Settings] Database " + Quoted(path) + " cannot be used (" + first.error +
+                     ") and cannot be moved aside (" + moveError + "); it is left untouched" + lost);
+        return CreateInMemory();
+    }
+    Opened fresh = TryOpen(path);
+    if (!fresh.store) {
+        log::Warning("[Settings] Database " + Quoted(path) + " cannot be used (" + first.error +
+                     "); moved it to " + Quoted(aside) + ", but a new one cannot be made (" + fresh.error + ")" +
+                     lost);
+        return CreateInMemory();
+    }
+    log::Warning("[Settings] Database " + Quoted(path) + " cannot be used (" + first.error + "); moved it to " +
+                 Quoted(aside) + " and started with empty settings");
+    return std::move(fresh.store);
+}
+
+bool SqliteSettingsStore::Lookup(std::string_view key, const char* kind) {
+    sqlite3_reset(select_);
+    BindText(select_, 1, key);
+    const int rc = sqlite3_step(select_);
+    if (rc == SQLITE_DONE) return false;
+    if (rc != SQLITE_ROW) {
+        log::Error("[Settings] Reading " + Quoted(key) + " failed: " + ErrorOf(db_));
+        return false;
+    }
+    if (!kind) return true;
+    const auto* stored = reinterpret_cast<const char*>(sqlite3_column_text(select_, 0));
+    return stored && std::string_view(stored) == kind;
+}
+
+bool SqliteSettingsStore::HasKey(std::string_view key) {
+    const bool found = Lookup(key, nullptr);
+    sqlite3_reset(select_);
+    return found;
+}
+
+int SqliteSettingsStore::GetInt(std::string_view key, int defaultValue) {
+    int result = defaultValue;
+    if (Lookup(key, kKindInt)) {
+        const sqlite3_int64 v = sqlite3_column_int64(select_, 1);
+        if (sqlite3_column_type(select_, 1) != SQLITE_INTEGER || v < std::numeric_limits<int>::min() ||
+            v > std::numeric_limits<int>::max()) {
+            log::Error("[Settings] Entry " + Quoted(key) + " in " + Quoted(path_) +
+                       " is not a 32-bit integer; the default is used");
+        } else {
+            result = static_cast<int>(v);
+        }
+    }
+    sqlite3_reset(select_);
+    return result;
+}
+
+float SqliteSettingsStore::GetFloat(std::string_view key, float defaultValue) {
+    float result = defaultValue;
+    if (Lookup(key, kKindFloat)) {
+        const int type = sqlite3_column_type(select_, 1);
+        const double v = sqlite3_column_double(select_, 1);
+        if (type == SQLITE_NULL) {
+            result = std::numeric_limits<float>::quiet_NaN();
+        } else if ((type != SQLITE_FLOAT && type != SQLITE_INTEGER) || (std::isfinite(v) && std::fabs(v) > FLT_MAX)) {
+            log::Error("[Settings] Entry " + Quoted(key) + " in " + Quoted(path_) +
+                       " is not a 32-bit float; the default is used");
+        } else {
+            result = static_cast<float>(v);
+        }
+    }
+    sqlite3_reset(select_);
+    return result;
+}
+
+std::string SqliteSettingsStore::GetString(std::string_view key, std::string_view defaultValue) {
+    std::string result(defaultValue);
+    if (Lookup(key, kKindString)) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select_, 1));
+        result.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(select_, 1)));
+    }
+    sqlite3_reset(select_);
+    return result;
+}
+
+void SqliteSettingsStore::BeginWrite(std::string_view key) {
+    // The first write of a frame opens the frame's transaction; Commit() closes it.
+    if (sqlite3_get_autocommit(db_) && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        log::Error("[Settings] Cannot start a transaction for " + Quoted(key) + ": " + ErrorOf(db_) +
+                   "; the write is committed on its own");
+    sqlite3_reset(upsert_);
+    BindText(upsert_, 1, key);
+}
+
+void SqliteSettingsStore::FinishWrite(std::string_view key) {
+    if (sqlite3_step(upsert_) != SQLITE_DONE)
+        log::Error("[Settings] Writing " + Quoted(key) + " failed: " + ErrorOf(db_));
+    sqlite3_reset(upsert_);
+}
+
+void SqliteSettingsStore::SetInt(std::string_view key, int value) {
+    BeginWrite(key);
+    BindText(upsert_, 2, kKindInt);
+    sqlite3_bind_int64(upsert_, 3, value);
+    FinishWrite(key);
+}
+
+void SqliteSettingsStore::SetFloat(std::string_view key, float value) {
+    BeginWrite(key);
+    BindText(upsert_, 2, kKindFloat);
+    if (std::isnan(value))
+        sqlite3_bind_null(upsert_, 3);
+    else
+        sqlite3_bind_double(upsert_, 3, value);
+    FinishWrite(key);
+}
+
+void SqliteSettingsStore::SetString(std::string_view key, std::string_view value) {
+    BeginWrite(key);
+    BindText(upsert_, 2, kKindString);
+    BindText(upsert_, 3, value);
+    FinishWrite(key);
+}
+
+void SqliteSettingsStore::Commit() {
+    if (sqlite3_get_autocommit(db_)) return;
+    // A busy commit keeps its transaction open and is tried again at the next commit.
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        log::Error("[Settings] Committing to " + Quoted(path_) + " failed: " + ErrorOf(db_));
+}
+
+std::vector<SettingsEntry> SqliteSettingsStore::Entries() {
+    std::vector<SettingsEntry> all;
+    sqlite3_reset(all_);
+    int rc;
+    while ((rc = sqlite3_step(all_)) == SQLITE_ROW) {
+        SettingsEntry e;
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(all_, 0));
+        e.key.assign(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(all_, 0)));
+        const auto* kindText = reinterpret_cast<const char*>(sqlite3_column_text(all_, 1));
+        const std::string_view kind = kindText ? kindText : "";
+        if (kind == kKindInt) {
+            e.kind = SettingsKind::Int;
+            e.intValue = GetInt(e.key, 0);
+        } else if (kind == kKindFloat) {
+            e.kind = SettingsKind::Float;
+            e.floatValue = GetFloat(e.key, 0);
+        } else if (kind == kKindString) {
+            e.kind = SettingsKind::String;
+            e.stringValue = GetString(e.key, "");
+        } else {
+            log::Error("[Settings] Entry " + Quoted(e.key) + " in " + Quoted(path_) + " has unknown kind " +
+                       Quoted(kind) + "; it is left out");
+            continue;
+        }
+        all.push_back(std::move(e));
+    }
+    if (rc != SQLITE_DONE) log::Error("[Settings] Listing " + Quoted(path_) + " failed: " + ErrorOf(db_));
+    sqlite3_reset(all_);
+    return all;
+}
+
+}  // namespace engine
