@@ -224,6 +224,7 @@ std::unique_ptr<SettingsStore> SqliteSettingsStore::OpenOrFallBack(const std::st
 }
 
 bool SqliteSettingsStore::Lookup(std::string_view key, const char* kind) {
+    BeginFrame(key);
     sqlite3_reset(select_);
     BindText(select_, 1, key);
     const int rc = sqlite3_step(select_);
@@ -287,11 +288,16 @@ std::string SqliteSettingsStore::GetString(std::string_view key, std::string_vie
     return result;
 }
 
-void SqliteSettingsStore::BeginWrite(std::string_view key) {
-    // The first write of a frame opens the frame's transaction; Commit() closes it.
-    if (sqlite3_get_autocommit(db_) && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+void SqliteSettingsStore::BeginFrame(std::string_view key) {
+    // The first access of a frame opens the frame's transaction and Commit() ends it, so the writes of a
+    // frame reach the disk together and its reads share one lock instead of taking one each.
+    if (sqlite3_get_autocommit(db_) && sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         log::Error("[Settings] Cannot start a transaction for " + Quoted(key) + ": " + ErrorOf(db_) +
-                   "; the write is committed on its own");
+                   "; the access goes on its own");
+}
+
+void SqliteSettingsStore::BeginWrite(std::string_view key) {
+    BeginFrame(key);
     sqlite3_reset(upsert_);
     BindText(upsert_, 1, key);
 }
@@ -327,7 +333,7 @@ void SqliteSettingsStore::SetString(std::string_view key, std::string_view value
 }
 
 void SqliteSettingsStore::Commit() {
-    if (sqlite3_get_autocommit(db_)) return;
+    if (sqlite3_get_autocommit(db_)) return;  // nothing accessed since the last commit
     // A busy commit keeps its transaction open and is tried again at the next commit.
     if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         log::Error("[Settings] Committing to " + Quoted(path_) + " failed: " + ErrorOf(db_));

@@ -10,8 +10,9 @@ struct sqlite3_stmt;
 
 namespace engine {
 
-/// The settings store in a SQLite database file. Writes open a transaction that Commit() ends, so the
-/// writes of one frame reach the disk together; a committed write survives a killed process.
+/// The settings store in a SQLite database file. The first access after a commit opens a transaction
+/// that the next Commit() ends, so the writes of one frame reach the disk together; a committed write
+/// survives a killed process.
 class SqliteSettingsStore final : public SettingsStore {
 public:
     /// The store of `folder`/settings.db. A file that cannot be used is moved aside (never
@@ -41,6 +42,7 @@ private:
 
     // Steps the lookup of key; true when a row of the wanted kind is current.
     bool Lookup(std::string_view key, const char* kind);
+    void BeginFrame(std::string_view key);
     void BeginWrite(std::string_view key);
     void FinishWrite(std::string_view key);
 
@@ -49,7 +51,6 @@ private:
     sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* all_ = nullptr;
-    bool inTransaction_ = false;
 };
 
 }  // namespace engine
