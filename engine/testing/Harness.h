@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/SettingsStore.h"
 #include "engine/TypeRegistry.h"
 #include "engine/backends/headless/HeadlessBackend.h"
 

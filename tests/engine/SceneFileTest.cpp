@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "Recorder.h"
+#include "engine/Rendering.h"
+#include "engine/testing/Harness.h"
+
+using namespace engine;
+
+namespace {
+
+struct BrokenCase {
+    const char* what;
+    const char* json;
+    const char* expected;  // part of the error line
+};
+
+const BrokenCase kBroken[] = {
+    {"syntax", "{\"objects\": [\n  {\"name\": \"A\",}\n]}", ":2:"},
+    {"unknown type", R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Nope"}]}]}]})",
+     "object \"A/B\", component \"Nope\": unknown component type"},
+    {"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "tga": "x"}]}]})",
+     "object \"A\", component \"Recorder\", field \"tga\": unknown field"},
+    {"wrong kind", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "tag": 5}]}]})",
+     "field \"tag\": expected a text"},
+    {"bad vector", R"({"objects": [{"name": "A", "position": [1, "x"]}]})", "object \"A\", field \"position\""},
+    {"missing name", R"({"objects": [{"components": []}]})", "field \"name\""},
+    {"dangling reference",
+     R"({"objects": [{"name": "A", "components": [{"type": "Counter", "target": {"$object": "B/C"}}]}]})",
+     "object \"A\", component \"Counter\", field \"target\": no object \"B/C\""},
+    {"missing template", R"({"objects": [{"name": "A", "components": [{"type": "Counter", "prefab": {"$template": "X"}}]}]})",
+     "field \"prefab\": no template \"X\""},
+    {"broken template", R"({"objects": [], "templates": {"T": {"components": [{"type": "Recorder", "tag": []}]}}})",
+     "template \"T\""},
+    {"missing picture", R"({"objects": [{"name": "A", "components": [{"type": "SpriteRenderer", "sprite": "no/such.png"}]}]})",
+     "field \"sprite\": cannot load picture"},
+};
+
+TEST(SceneFile, BrokenFilesAreRefusedWithFileObjectAndFieldAndNothingStarts) {
+    for (const auto& c : kBroken) {
+        SCOPED_TRACE(c.what);
+        enginetest::Journal().clear();
+        engine::testing::Harness h;
+        enginetest::RegisterTestTypes(h.registry());
+        ASSERT_TRUE(h.LoadSceneText(R"({"objects": [{"name": "Old"}]})"));
+        EXPECT_FALSE(h.LoadSceneText(c.json));
+        const auto lines = h.Log();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().level, LogLevel::Error);
+        EXPECT_NE(lines.back().text.find(c.expected), std::string::npos) << lines.back().text;
+        EXPECT_NE(lines.back().text.find("wp-scene-"), std::string::npos) << "names the file: " << lines.back().text;
+        EXPECT_NE(h.engine().Find("Old"), nullptr) << "the loaded scene stays";
+        h.Step();
+        EXPECT_TRUE(enginetest::Journal().empty()) << "no component of a refused file ever wakes";
+    }
+}
+
+TEST(SceneFile, IncludesFieldsFromAContentFileAndInlineFieldsWin) {
+    engine::testing::Harness::Options o;
+    o.dataDir = ENGINE_FIXTURES;
+    engine::testing::Harness h(std::move(o));
+    enginetest::RegisterTestTypes(h.registry());
+    ASSERT_TRUE(h.LoadSceneText(R"({"objects": [
+      {"name": "A", "components": [{"type": "TextMesh", "$include": "text.json"}]},
+      {"name": "B", "components": [{"type": "TextMesh", "$include": "text.json", "text": "inline"}]},
+      {"name": "C", "components": [{"type": "TextMesh", "$include": "../escape.json"}]}
+    ]})") == false);
+    EXPECT_TRUE(log::Contains("must stay inside the data folder"));
+    ASSERT_TRUE(h.LoadSceneText(R"({"objects": [
+      {"name": "A", "components": [{"type": "TextMesh", "$include": "text.json"}]},
+      {"name": "B", "components": [{"type": "TextMesh", "$include": "text.json", "text": "inline"}]}
+    ]})"));
+    EXPECT_EQ(h.engine().Find("A")->GetComponent<TextMesh>()->text, "天地");
+    EXPECT_EQ(h.engine().Find("A")->GetComponent<TextMesh>()->fontSize, 42);
+    EXPECT_EQ(h.engine().Find("B")->GetComponent<TextMesh>()->text, "inline");
+}
+
+TEST(SceneFile, BindingsCallTheNamedOperation) {
+    engine::testing::Harness h;
+    ASSERT_TRUE(h.LoadSceneText(R"({"objects": [
+      {"name": "Box", "components": [{"type": "Animation",
+        "clips": [{"name": "pop", "tracks": [{"property": "scale", "keys": [[0, 1, 1, 1], [0.5, 2, 2, 1]]}]}]}]}
+    ]})"));
+    Json bindings = Json::parse(R"([{"target": "Box", "type": "Animation", "operation": "Play", "argument": "pop"}])");
+    Event ev;
+    LoadContext ctx{h.engine(), [&](std::string_view p) { return h.engine().Find(p); }, {}, {}};
+    ASSERT_EQ(FieldCodec<Event>::Read(bindings, ev, ctx), "");
+    for (auto& d : ctx.deferred) ASSERT_EQ(d(), "");
+    h.Step();
+    ev.Invoke();
+    h.StepSeconds(0.25f);
+    const float s = h.engine().Find("Box")->transform().localScale.x;
+    EXPECT_GT(s, 1.3f);
+    EXPECT_LT(s, 1.7f);
+    h.StepSeconds(0.5f);
+    EXPECT_FLOAT_EQ(h.engine().Find("Box")->transform().localScale.x, 2);
+}
+
+}  // namespace
