@@ -89,6 +89,15 @@ const std::vector<Component*>& Engine::Ordered() {
         if (oa != ob) return oa < ob;
         return a->seq_ < b->seq_;
     });
+    // The kinds the frame asks for every time, sorted out once per structural change.
+    renderers_.clear();
+    cameras_.clear();
+    colliders_.clear();
+    for (Component* c : ordered_) {
+        if (auto* r = dynamic_cast<Renderer*>(c)) renderers_.push_back(r);
+        else if (auto* cam = dynamic_cast<Camera*>(c)) cameras_.push_back(cam);
+        else if (auto* col = dynamic_cast<Collider2D*>(c)) colliders_.push_back(col);
+    }
     orderedVersion_ = structureVersion_;
     return ordered_;
 }
@@ -436,9 +445,9 @@ bool Engine::DoLoadScene(const std::string& path, const std::string& sceneName) 
 
 std::vector<Camera*> Engine::cameras() const {
     std::vector<Camera*> out;
-    for (Component* c : const_cast<Engine*>(this)->Ordered())
-        if (auto* cam = dynamic_cast<Camera*>(c))
-            if (cam->isActiveAndEnabled()) out.push_back(cam);
+    const_cast<Engine*>(this)->Ordered();
+    for (Camera* cam : cameras_)
+        if (!cam->isDestroyed() && cam->isActiveAndEnabled()) out.push_back(cam);
     std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     return out;
 }
@@ -452,9 +461,9 @@ Camera* Engine::mainCamera() const {
 
 std::vector<RaycastHit2D> Engine::RaycastAll(Vector2 p) const {
     std::vector<Collider2D*> hits;
-    for (Component* c : const_cast<Engine*>(this)->Ordered())
-        if (auto* col = dynamic_cast<Collider2D*>(c))
-            if (col->isActiveAndEnabled() && col->OverlapPoint(p)) hits.push_back(col);
+    const_cast<Engine*>(this)->Ordered();
+    for (Collider2D* col : colliders_)
+        if (!col->isDestroyed() && col->isActiveAndEnabled() && col->OverlapPoint(p)) hits.push_back(col);
     auto drawKey = [](Collider2D* c) {
         const Renderer* r = c->gameObject()->GetComponent<Renderer>();
         return r ? r->sortingOrder : 0;
@@ -480,16 +489,22 @@ void Engine::BuildDrawList() {
     drawList_.screenWidth = backend_->screenWidth();
     drawList_.screenHeight = backend_->screenHeight();
     drawList_.passes.clear();
-    std::vector<Renderer*> renderers;
-    for (Component* c : Ordered())
-        if (auto* r = dynamic_cast<Renderer*>(c))
-            if (r->isActiveAndEnabled()) renderers.push_back(r);
-    std::stable_sort(renderers.begin(), renderers.end(), [](Renderer* a, Renderer* b) {
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-        const float za = a->transform().position().z, zb = b->transform().position().z;
-        if (za != zb) return za > zb;  // farther first
-        return a->gameObject()->seq() < b->gameObject()->seq();
+    struct Keyed {
+        Renderer* r;
+        float z;
+    };
+    std::vector<Keyed> keyed;
+    Ordered();
+    for (Renderer* r : renderers_)
+        if (!r->isDestroyed() && r->isActiveAndEnabled()) keyed.push_back({r, r->transform().position().z});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.r->sortingOrder != b.r->sortingOrder) return a.r->sortingOrder < b.r->sortingOrder;
+        if (a.z != b.z) return a.z > b.z;  // farther first
+        return a.r->gameObject()->seq() < b.r->gameObject()->seq();
     });
+    std::vector<Renderer*> renderers;
+    renderers.reserve(keyed.size());
+    for (const auto& k : keyed) renderers.push_back(k.r);
     for (Camera* cam : cameras()) {
         DrawPass pass;
         pass.clear = cam->clearWithColor;

@@ -217,6 +217,9 @@ private:
     unsigned long long structureVersion_ = 1;
     unsigned long long orderedVersion_ = 0;
     std::vector<Component*> ordered_;
+    std::vector<class Renderer*> renderers_;
+    std::vector<Camera*> cameras_;
+    std::vector<Collider2D*> colliders_;
     std::map<std::string, std::shared_ptr<const SceneDef>, std::less<>> sceneCache_;
     bool quitRequested_ = false;
     unsigned long long seq_ = 0;

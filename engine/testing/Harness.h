@@ -56,6 +56,9 @@ public:
     /// World point to screen pixel through the main camera.
     Vector2 WorldToScreen(Vector2 world);
 
+    /// The file written by the last LoadSceneText.
+    const std::string& lastScenePath() const { return tempFiles_.back(); }
+
     std::vector<LogLine> Log() const { return log::Lines(); }
     const DrawList& drawn() const { return engine_->lastDrawList(); }
 
