@@ -25,9 +25,10 @@ constexpr int kLanguages = 14;
 
 bool IsPunctuation(char32_t cp) {
     if (cp < 0x80) return cp != '/' && cp != ' ' && std::ispunct(static_cast<int>(cp));
-    return (cp >= 0x2000 && cp <= 0x206F) || (cp >= 0x3000 && cp <= 0x303F) || (cp >= 0xFF01 && cp <= 0xFF0F) ||
-           (cp >= 0xFF1A && cp <= 0xFF20) || (cp >= 0xFF3B && cp <= 0xFF40) || (cp >= 0xFF5B && cp <= 0xFF65) ||
-           cp == 0x00A1 || cp == 0x00AB || cp == 0x00B7 || cp == 0x00BB || cp == 0x00BF;
+    return (cp >= 0x2000 && cp <= 0x206F) || (cp >= 0x3000 && cp <= 0x303F) ||
+           (cp >= 0xFF01 && cp <= 0xFF0F) || (cp >= 0xFF1A && cp <= 0xFF20) ||
+           (cp >= 0xFF3B && cp <= 0xFF40) || (cp >= 0xFF5B && cp <= 0xFF65) || cp == 0x00A1 || cp == 0x00AB ||
+           cp == 0x00B7 || cp == 0x00BB || cp == 0x00BF;
 }
 
 std::string Quote(char32_t cp) {
@@ -99,7 +100,7 @@ struct Atlas {
 };
 
 class Checker {
-public:
+  public:
     explicit Checker(fs::path dataDir) : dataDir_(std::move(dataDir)) {}
 
     Report Run() {
@@ -145,7 +146,8 @@ public:
             const json& names = main->second["languagesName"];
             if (names.is_array() && !names.empty() && names.size() <= kLanguages) {
                 languageNames_.clear();
-                for (const auto& n : names) languageNames_.push_back(n.is_string() ? n.get<std::string>() : "");
+                for (const auto& n : names)
+                    languageNames_.push_back(n.is_string() ? n.get<std::string>() : "");
             } else {
                 Add({"quiz/categories/Words_Database.json", "Words_Database", -1, "",
                      "languagesName must be an array of 1 to 14 texts"});
@@ -157,7 +159,7 @@ public:
         return std::move(report_);
     }
 
-private:
+  private:
     void Add(Fault f) { report_.faults.push_back(std::move(f)); }
 
     std::string LanguageLabel(size_t l) const {
@@ -289,17 +291,20 @@ private:
             if (reported_.insert(atlasPath).second) return "atlas " + atlasPath + " " + atlas.error;
             return "atlas " + atlasPath + " is unusable (see above)";
         }
-        if (!atlas.pictures.contains(pictureName)) return "atlas " + atlasPath + " has no picture \"" + pictureName + "\"";
+        if (!atlas.pictures.contains(pictureName))
+            return "atlas " + atlasPath + " has no picture \"" + pictureName + "\"";
         const json& r = atlas.pictures[pictureName];
-        if (!r.is_array() || r.size() != 4 || !std::all_of(r.begin(), r.end(), [](const json& v) { return v.is_number(); })) {
+        if (!r.is_array() || r.size() != 4 ||
+            !std::all_of(r.begin(), r.end(), [](const json& v) { return v.is_number(); })) {
             return "atlas " + atlasPath + " picture \"" + pictureName + "\" is not [x, y, width, height]";
         }
-        const double x = r[0].get<double>(), y = r[1].get<double>(), w = r[2].get<double>(), h = r[3].get<double>();
+        const double x = r[0].get<double>(), y = r[1].get<double>(), w = r[2].get<double>(),
+                     h = r[3].get<double>();
         if (w <= 0 || h <= 0) return "atlas " + atlasPath + " picture \"" + pictureName + "\" is empty";
         if (x < 0 || y < 0 || x + w > atlas.width || y + h > atlas.height) {
             std::ostringstream s;
-            s << "atlas " << atlasPath << " picture \"" << pictureName << "\" [" << x << ", " << y << ", " << w
-              << ", " << h << "] lies outside the " << atlas.width << "x" << atlas.height << " texture";
+            s << "atlas " << atlasPath << " picture \"" << pictureName << "\" [" << x << ", " << y << ", "
+              << w << ", " << h << "] lies outside the " << atlas.width << "x" << atlas.height << " texture";
             return s.str();
         }
         return "";
@@ -366,14 +371,16 @@ std::vector<std::string> AnswerFaults(std::string_view answer) {
         if (Utf16Units(cp) > 1) out.push_back("holds " + CodePointName(cp) + ", outside the BMP");
         if (cp == '/') {
             if (slashes++ == 0) slashAt = units;
-        } else if (cp != ' ' && (cp < 0x20 || cp == 0x7F || IsPunctuation(cp) || cp == 0x3000 || cp == 0xA0)) {
+        } else if (cp != ' ' &&
+                   (cp < 0x20 || cp == 0x7F || IsPunctuation(cp) || cp == 0x3000 || cp == 0xA0)) {
             out.push_back("holds " + Quote(cp) + " at position " + std::to_string(units) +
                           ", which a player cannot guess");
         }
         units += Utf16Units(cp);
     }
     if (units > kMaxUnits) {
-        out.push_back("has " + std::to_string(units) + " UTF-16 units, more than " + std::to_string(kMaxUnits));
+        out.push_back("has " + std::to_string(units) + " UTF-16 units, more than " +
+                      std::to_string(kMaxUnits));
     }
     if (slashes > 1) out.push_back("has " + std::to_string(slashes) + " slashes, at most 1 is allowed");
     if (slashAt > kMaxSlashPosition) {
@@ -393,6 +400,8 @@ std::vector<std::string> AnswerFaults(std::string_view answer) {
     return out;
 }
 
-Report CheckContent(const std::filesystem::path& dataDir) { return Checker(dataDir).Run(); }
+Report CheckContent(const std::filesystem::path& dataDir) {
+    return Checker(dataDir).Run();
+}
 
 }  // namespace content_check

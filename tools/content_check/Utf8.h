@@ -9,7 +9,9 @@ namespace content_check {
 bool DecodeUtf8(std::string_view text, std::vector<char32_t>& out);
 
 /// Number of UTF-16 units a code point takes (2 outside the BMP).
-inline int Utf16Units(char32_t cp) { return cp > 0xFFFF ? 2 : 1; }
+inline int Utf16Units(char32_t cp) {
+    return cp > 0xFFFF ? 2 : 1;
+}
 
 /// "U+XXXX" for messages.
 std::string CodePointName(char32_t cp);

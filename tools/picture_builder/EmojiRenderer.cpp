@@ -15,9 +15,15 @@
 namespace picture_builder {
 namespace {
 
-FT_Library Lib(void* p) { return static_cast<FT_Library>(p); }
-FT_Face Face(void* p) { return static_cast<FT_Face>(p); }
-hb_font_t* Font(void* p) { return static_cast<hb_font_t*>(p); }
+FT_Library Lib(void* p) {
+    return static_cast<FT_Library>(p);
+}
+FT_Face Face(void* p) {
+    return static_cast<FT_Face>(p);
+}
+hb_font_t* Font(void* p) {
+    return static_cast<hb_font_t*>(p);
+}
 
 // Finds the file of a family; empty when fontconfig only offers a substitute.
 std::string FindFontFile(const std::string& family, int& index) {

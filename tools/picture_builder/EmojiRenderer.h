@@ -7,7 +7,7 @@ namespace picture_builder {
 
 /// Renders emoji sequences with a bitmap colour font into square RGBA tiles.
 class EmojiRenderer {
-public:
+  public:
     EmojiRenderer() = default;
     ~EmojiRenderer();
     EmojiRenderer(const EmojiRenderer&) = delete;
@@ -19,9 +19,10 @@ public:
 
     /// Draws the sequence centred on a transparent tile×tile square, in one row up to three emoji and in
     /// two rows above that. rgba gets straight-alpha RGBA8 rows, top row first. `where` prefixes errors.
-    bool RenderTile(const std::string& emojiUtf8, int tile, const std::string& where, std::vector<uint8_t>& rgba);
+    bool RenderTile(const std::string& emojiUtf8, int tile, const std::string& where,
+                    std::vector<uint8_t>& rgba);
 
-private:
+  private:
     struct Image {
         int width = 0, height = 0;
         std::vector<float> px;  ///< premultiplied RGBA, 0..1

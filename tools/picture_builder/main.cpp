@@ -82,15 +82,16 @@ bool BuildAtlas(EmojiRenderer& renderer, const fs::path& dataDir, const std::str
     out << "  \"pictures\": {\n";
     for (size_t i = 0; i < pictures.size(); ++i) {
         const auto& [name, r] = pictures[i];
-        out << "    " << nlohmann::json(name).dump() << ": [" << r[0] << ", " << r[1] << ", " << r[2] << ", " << r[3]
-            << "]" << (i + 1 < pictures.size() ? ",\n" : "\n");
+        out << "    " << nlohmann::json(name).dump() << ": [" << r[0] << ", " << r[1] << ", " << r[2] << ", "
+            << r[3] << "]" << (i + 1 < pictures.size() ? ",\n" : "\n");
     }
     out << "  }\n}\n";
     if (!out) {
         engine::log::Error("picture_builder: cannot write " + json.string());
         return false;
     }
-    engine::log::Info("picture_builder: " + png.string() + " (" + std::to_string(lines.size()) + " pictures)");
+    engine::log::Info("picture_builder: " + png.string() + " (" + std::to_string(lines.size()) +
+                      " pictures)");
     return true;
 }
 
@@ -113,8 +114,9 @@ int main(int argc, char** argv) {
                 tile = std::stoi(value, &used);
                 if (used != value.size() || tile < 16 || tile > 1024) throw std::out_of_range("tile");
             } catch (const std::exception&) {
-                engine::log::Error("picture_builder: --tile wants a whole number of pixels from 16 to 1024, got \"" +
-                                   value + "\"");
+                engine::log::Error(
+                    "picture_builder: --tile wants a whole number of pixels from 16 to 1024, got \"" + value +
+                    "\"");
                 return 2;
             }
         } else if (arg == "-h" || arg == "--help") {
@@ -140,8 +142,8 @@ int main(int argc, char** argv) {
             if (entry.path().extension() == ".txt") categories.push_back(entry.path().stem().string());
         }
         if (ec) {
-            engine::log::Error("picture_builder: cannot list " + (dataDir / "quiz/pictures/src").string() + ": " +
-                               ec.message());
+            engine::log::Error("picture_builder: cannot list " + (dataDir / "quiz/pictures/src").string() +
+                               ": " + ec.message());
             return 1;
         }
         std::sort(categories.begin(), categories.end());

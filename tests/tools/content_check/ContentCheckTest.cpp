@@ -1,5 +1,3 @@
-#include "tools/content_check/ContentCheck.h"
-
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
@@ -7,6 +5,8 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <vector>
+
+#include "tools/content_check/ContentCheck.h"
 
 namespace fs = std::filesystem;
 using content_check::AnswerFaults;
@@ -53,16 +53,18 @@ TEST(AnswerFaults, NamesWhatBreaksTheRules) {
 
 // A small data folder that passes: two categories of two levels, two languages, one 64x32 atlas.
 class ContentFixture : public ::testing::Test {
-public:
+  public:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("content_check_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ =
+            fs::temp_directory_path() /
+            ("content_check_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "quiz" / "categories");
         fs::create_directories(dir_ / "quiz" / "pictures");
         std::vector<unsigned char> px(64 * 32 * 4, 200);
         stbi_write_png((dir_ / "quiz/pictures/A.png").string().c_str(), 64, 32, 4, px.data(), 64 * 4);
-        atlas_ = {{"texture", "quiz/pictures/A.png"}, {"pictures", {{"0", {0, 0, 32, 32}}, {"1", {32, 0, 32, 32}}}}};
+        atlas_ = {{"texture", "quiz/pictures/A.png"},
+                  {"pictures", {{"0", {0, 0, 32, 32}}, {"1", {32, 0, 32, 32}}}}};
         main_ = {{"nameOfCategory", {"台劇", "Taiwán"}},
                  {"words_List", {"流星花園", "想見你"}},
                  {"language1", {"JARDÍN DE/METEOROS", "QUIERO/VERTE"}},
@@ -81,7 +83,9 @@ public:
         Put("quiz/categories/Words_Database.json", main_.dump());
         Put("quiz/categories/Second.json", second_.dump());
     }
-    void Put(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel, std::ios::binary) << text; }
+    void Put(const std::string& rel, const std::string& text) {
+        std::ofstream(dir_ / rel, std::ios::binary) << text;
+    }
 
     std::vector<std::string> Faults() {
         std::vector<std::string> out;
@@ -112,7 +116,8 @@ TEST_F(ContentFixture, EachFaultIsNamedWithItsPlace) {
          "quiz/categories/Second.json: category Second, level 1, language 1 (Español): answer "
          "\"ABCDEFGHIJK/ABCDEFGHIJKL\" has 24 UTF-16 units"},
         {"late slash", [](ContentFixture& f) { f.main_["language1"][0] = "JARDINESDEME/TEOROS"; },
-         "category Words_Database, level 0, language 1 (Español): answer \"JARDINESDEME/TEOROS\" has its slash at "
+         "category Words_Database, level 0, language 1 (Español): answer \"JARDINESDEME/TEOROS\" has its "
+         "slash at "
          "position 12"},
         {"trailing space", [](ContentFixture& f) { f.second_["words_List"][0] = "流星花園 "; },
          "category Second, level 0, language 0 (繁體中文): answer \"流星花園 \" ends with a space"},
@@ -123,14 +128,20 @@ TEST_F(ContentFixture, EachFaultIsNamedWithItsPlace) {
         {"missing language", [](ContentFixture& f) { f.second_.erase("language1"); },
          "category Second, language 1 (Español): language1 is missing"},
         {"short info", [](ContentFixture& f) { f.main_["languageInfoWord1"] = {"De 2001."}; },
-         "category Words_Database, language 1 (Español): languageInfoWord1 has 1 info texts, words_List has 2"},
+         "category Words_Database, language 1 (Español): languageInfoWord1 has 1 info texts, words_List has "
+         "2"},
         {"short image", [](ContentFixture& f) { f.second_["image"] = {"quiz/pictures/A.json#0"}; },
          "category Second: image has 1 pictures, words_List has 2"},
-        {"no image", [](ContentFixture& f) { f.second_["image"][1] = ""; }, "category Second, level 1: has no picture"},
+        {"no image", [](ContentFixture& f) { f.second_["image"][1] = ""; },
+         "category Second, level 1: has no picture"},
         {"unknown picture", [](ContentFixture& f) { f.second_["image"][1] = "quiz/pictures/A.json#7"; },
          "category Second, level 1: atlas quiz/pictures/A.json has no picture \"7\""},
-        {"rect outside", [](ContentFixture& f) { f.atlas_["pictures"]["1"] = {40, 0, 32, 32}; },
-         "category Second, level 1: atlas quiz/pictures/A.json picture \"1\" [40, 0, 32, 32] lies outside the 64x32 texture"},
+        {"rect outside",
+         [](ContentFixture& f) {
+             f.atlas_["pictures"]["1"] = {40, 0, 32, 32};
+         },
+         "category Second, level 1: atlas quiz/pictures/A.json picture \"1\" [40, 0, 32, 32] lies outside "
+         "the 64x32 texture"},
         {"missing atlas", [](ContentFixture& f) { f.second_["image"][0] = "quiz/pictures/B.json#0"; },
          "category Second, level 0: atlas quiz/pictures/B.json cannot be read"},
         {"missing texture", [](ContentFixture& f) { f.atlas_["texture"] = "quiz/pictures/none.png"; },
@@ -171,8 +182,9 @@ TEST_F(ContentFixture, BrokenJsonIsReportedAndTheRestStillChecked) {
     const auto faults = Faults();
     ASSERT_EQ(faults.size(), 2u);
     EXPECT_EQ(faults[0], "quiz/categories/Second.json: category Second: is not valid JSON");
-    EXPECT_NE(faults[1].find("Words_Database, level 0, language 1 (Español): answer \"AB/CD/EF\" has 2 slashes"),
-              std::string::npos);
+    EXPECT_NE(
+        faults[1].find("Words_Database, level 0, language 1 (Español): answer \"AB/CD/EF\" has 2 slashes"),
+        std::string::npos);
 }
 
 TEST_F(ContentFixture, ABrokenAtlasIsExplainedOnce) {
