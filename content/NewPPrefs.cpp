@@ -35,7 +35,9 @@ engine::Vector3 DegreesOf(engine::Quaternion q) {
     return {Wrap360(e.x), Wrap360(e.y), Wrap360(e.z)};
 }
 
-unsigned char LowByte(int v) { return static_cast<unsigned char>(v & 0xFF); }
+unsigned char LowByte(int v) {
+    return static_cast<unsigned char>(v & 0xFF);
+}
 
 }  // namespace
 
@@ -60,7 +62,9 @@ void NewPPrefs::SetBool(Store& store, std::string_view key, bool value) {
     store.SetInt(Name(kBool, key), value ? 1 : 0);
 }
 
-bool NewPPrefs::GetBool(Store& store, std::string_view key) { return store.GetInt(Name(kBool, key), kBoolMissing) == 1; }
+bool NewPPrefs::GetBool(Store& store, std::string_view key) {
+    return store.GetInt(Name(kBool, key), kBoolMissing) == 1;
+}
 
 bool NewPPrefs::GetBool(Store& store, std::string_view key, bool defaultValue) {
     const int v = store.GetInt(Name(kBool, key), kBoolMissing);
@@ -74,7 +78,9 @@ void NewPPrefs::SetColour(Store& store, std::string_view key, Color value) {
     store.SetFloat(Name(kColour, key, "-a"), value.a);
 }
 
-NewPPrefs::Color NewPPrefs::GetColour(Store& store, std::string_view key) { return GetColour(store, key, {0, 0, 0, 0}); }
+NewPPrefs::Color NewPPrefs::GetColour(Store& store, std::string_view key) {
+    return GetColour(store, key, {0, 0, 0, 0});
+}
 
 NewPPrefs::Color NewPPrefs::GetColour(Store& store, std::string_view key, Color d) {
     return {store.GetFloat(Name(kColour, key, "-r"), d.r), store.GetFloat(Name(kColour, key, "-g"), d.g),
@@ -104,7 +110,9 @@ void NewPPrefs::SetVector2(Store& store, std::string_view key, Vector2 value) {
     store.SetFloat(Name(kVector2, key, "-y"), value.y);
 }
 
-NewPPrefs::Vector2 NewPPrefs::GetVector2(Store& store, std::string_view key) { return GetVector2(store, key, {}); }
+NewPPrefs::Vector2 NewPPrefs::GetVector2(Store& store, std::string_view key) {
+    return GetVector2(store, key, {});
+}
 
 NewPPrefs::Vector2 NewPPrefs::GetVector2(Store& store, std::string_view key, Vector2 d) {
     return {store.GetFloat(Name(kVector2, key, "-x"), d.x), store.GetFloat(Name(kVector2, key, "-y"), d.y)};
@@ -116,7 +124,9 @@ void NewPPrefs::SetVector3(Store& store, std::string_view key, Vector3 value) {
     store.SetFloat(Name(kVector3, key, "-z"), value.z);
 }
 
-NewPPrefs::Vector3 NewPPrefs::GetVector3(Store& store, std::string_view key) { return GetVector3(store, key, {}); }
+NewPPrefs::Vector3 NewPPrefs::GetVector3(Store& store, std::string_view key) {
+    return GetVector3(store, key, {});
+}
 
 NewPPrefs::Vector3 NewPPrefs::GetVector3(Store& store, std::string_view key, Vector3 d) {
     return {store.GetFloat(Name(kVector3, key, "-x"), d.x), store.GetFloat(Name(kVector3, key, "-y"), d.y),
@@ -130,7 +140,9 @@ void NewPPrefs::SetVector4(Store& store, std::string_view key, Vector4 value) {
     store.SetFloat(Name(kVector4, key, "-w"), value.w);
 }
 
-NewPPrefs::Vector4 NewPPrefs::GetVector4(Store& store, std::string_view key) { return GetVector4(store, key, {}); }
+NewPPrefs::Vector4 NewPPrefs::GetVector4(Store& store, std::string_view key) {
+    return GetVector4(store, key, {});
+}
 
 NewPPrefs::Vector4 NewPPrefs::GetVector4(Store& store, std::string_view key, Vector4 d) {
     return {store.GetFloat(Name(kVector4, key, "-x"), d.x), store.GetFloat(Name(kVector4, key, "-y"), d.y),
@@ -153,7 +165,9 @@ void NewPPrefs::SetRect(Store& store, std::string_view key, Rect value) {
     SetVector4(store, Name(kRect, key), {value.x, value.y, value.width, value.height});
 }
 
-NewPPrefs::Rect NewPPrefs::GetRect(Store& store, std::string_view key) { return GetRect(store, key, Rect{}); }
+NewPPrefs::Rect NewPPrefs::GetRect(Store& store, std::string_view key) {
+    return GetRect(store, key, Rect{});
+}
 
 NewPPrefs::Rect NewPPrefs::GetRect(Store& store, std::string_view key, Rect d) {
     const Vector4 v = GetVector4(store, Name(kRect, key), {d.x, d.y, d.width, d.height});

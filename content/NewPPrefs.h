@@ -27,7 +27,9 @@ public:
     /// Plain integer entry K.
     static void SetInt(Store& store, std::string_view key, int value) { store.SetInt(key, value); }
     static int GetInt(Store& store, std::string_view key) { return store.GetInt(key, 0); }
-    static int GetInt(Store& store, std::string_view key, int defaultValue) { return store.GetInt(key, defaultValue); }
+    static int GetInt(Store& store, std::string_view key, int defaultValue) {
+        return store.GetInt(key, defaultValue);
+    }
     /// Plain float entry K.
     static void SetFloat(Store& store, std::string_view key, float value) { store.SetFloat(key, value); }
     static float GetFloat(Store& store, std::string_view key) { return store.GetFloat(key, 0.0f); }
@@ -35,7 +37,9 @@ public:
         return store.GetFloat(key, defaultValue);
     }
     /// Plain text entry K.
-    static void SetString(Store& store, std::string_view key, std::string_view value) { store.SetString(key, value); }
+    static void SetString(Store& store, std::string_view key, std::string_view value) {
+        store.SetString(key, value);
+    }
     static std::string GetString(Store& store, std::string_view key) { return store.GetString(key, ""); }
     static std::string GetString(Store& store, std::string_view key, std::string_view defaultValue) {
         return store.GetString(key, defaultValue);

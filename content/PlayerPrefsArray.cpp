@@ -25,8 +25,8 @@ template <class T, class WriteElement>
 bool WriteArray(Store& store, const Kind& kind, std::string_view key, const std::vector<T>* values,
                 WriteElement write) {
     if (!values) {
-        engine::log::Error("[PlayerPrefsArray] " + std::string(kind.operation) + " was given no array for key \"" +
-                           std::string(key) + "\"; nothing was written");
+        engine::log::Error("[PlayerPrefsArray] " + std::string(kind.operation) +
+                           " was given no array for key \"" + std::string(key) + "\"; nothing was written");
         return false;
     }
     if (values->size() > static_cast<size_t>(PlayerPrefsArray::kMaxLength)) {
@@ -38,7 +38,8 @@ bool WriteArray(Store& store, const Kind& kind, std::string_view key, const std:
     }
     const int length = static_cast<int>(values->size());
     store.SetInt(LengthName(kind, key), length);
-    for (int i = 0; i < length; ++i) write(store, ElementName(kind, key, i), (*values)[static_cast<size_t>(i)]);
+    for (int i = 0; i < length; ++i)
+        write(store, ElementName(kind, key, i), (*values)[static_cast<size_t>(i)]);
     return true;
 }
 
@@ -47,9 +48,9 @@ std::vector<T> ReadArray(Store& store, const Kind& kind, std::string_view key, T
     const std::string lengthName = LengthName(kind, key);
     const int length = store.GetInt(lengthName, 0);
     if (length < 0 || length > PlayerPrefsArray::kMaxLength) {
-        engine::log::Error("[PlayerPrefsArray] Length entry \"" + lengthName + "\" holds " + std::to_string(length) +
-                           ", not a length from 0 to " + std::to_string(PlayerPrefsArray::kMaxLength) +
-                           "; read as an empty array");
+        engine::log::Error("[PlayerPrefsArray] Length entry \"" + lengthName + "\" holds " +
+                           std::to_string(length) + ", not a length from 0 to " +
+                           std::to_string(PlayerPrefsArray::kMaxLength) + "; read as an empty array");
         return {};
     }
     std::vector<T> result(static_cast<size_t>(length), missing);
@@ -74,7 +75,8 @@ constexpr Kind kRect{"SetRectArray", "PlayerPrefsArray:Rect:"};
 }  // namespace
 
 bool PlayerPrefsArray::SetIntArray(Store& store, std::string_view key, const std::vector<int>* values) {
-    return WriteArray(store, kInt, key, values, [](Store& s, const std::string& k, int v) { s.SetInt(k, v); });
+    return WriteArray(store, kInt, key, values,
+                      [](Store& s, const std::string& k, int v) { s.SetInt(k, v); });
 }
 
 std::vector<int> PlayerPrefsArray::GetIntArray(Store& store, std::string_view key) {
@@ -87,10 +89,12 @@ bool PlayerPrefsArray::SetFloatArray(Store& store, std::string_view key, const s
 }
 
 std::vector<float> PlayerPrefsArray::GetFloatArray(Store& store, std::string_view key) {
-    return ReadArray(store, kFloat, key, 0.0f, [](Store& s, const std::string& k) { return s.GetFloat(k, 0.0f); });
+    return ReadArray(store, kFloat, key, 0.0f,
+                     [](Store& s, const std::string& k) { return s.GetFloat(k, 0.0f); });
 }
 
-bool PlayerPrefsArray::SetStringArray(Store& store, std::string_view key, const std::vector<std::string>* values) {
+bool PlayerPrefsArray::SetStringArray(Store& store, std::string_view key,
+                                      const std::vector<std::string>* values) {
     return WriteArray(store, kString, key, values,
                       [](Store& s, const std::string& k, const std::string& v) { s.SetString(k, v); });
 }
@@ -120,7 +124,8 @@ std::vector<engine::Color> PlayerPrefsArray::GetColourArray(Store& store, std::s
                      [](Store& s, const std::string& k) { return NewPPrefs::GetColour(s, k); });
 }
 
-bool PlayerPrefsArray::SetColour32Array(Store& store, std::string_view key, const std::vector<Color32>* values) {
+bool PlayerPrefsArray::SetColour32Array(Store& store, std::string_view key,
+                                        const std::vector<Color32>* values) {
     return WriteArray(store, kColour32, key, values,
                       [](Store& s, const std::string& k, Color32 v) { NewPPrefs::SetColour32(s, k, v); });
 }
@@ -130,7 +135,8 @@ std::vector<engine::Color32> PlayerPrefsArray::GetColour32Array(Store& store, st
                      [](Store& s, const std::string& k) { return NewPPrefs::GetColour32(s, k); });
 }
 
-bool PlayerPrefsArray::SetVector2Array(Store& store, std::string_view key, const std::vector<Vector2>* values) {
+bool PlayerPrefsArray::SetVector2Array(Store& store, std::string_view key,
+                                       const std::vector<Vector2>* values) {
     return WriteArray(store, kVector2, key, values,
                       [](Store& s, const std::string& k, Vector2 v) { NewPPrefs::SetVector2(s, k, v); });
 }
@@ -140,7 +146,8 @@ std::vector<engine::Vector2> PlayerPrefsArray::GetVector2Array(Store& store, std
                      [](Store& s, const std::string& k) { return NewPPrefs::GetVector2(s, k); });
 }
 
-bool PlayerPrefsArray::SetVector3Array(Store& store, std::string_view key, const std::vector<Vector3>* values) {
+bool PlayerPrefsArray::SetVector3Array(Store& store, std::string_view key,
+                                       const std::vector<Vector3>* values) {
     return WriteArray(store, kVector3, key, values,
                       [](Store& s, const std::string& k, Vector3 v) { NewPPrefs::SetVector3(s, k, v); });
 }
@@ -150,7 +157,8 @@ std::vector<engine::Vector3> PlayerPrefsArray::GetVector3Array(Store& store, std
                      [](Store& s, const std::string& k) { return NewPPrefs::GetVector3(s, k); });
 }
 
-bool PlayerPrefsArray::SetVector4Array(Store& store, std::string_view key, const std::vector<Vector4>* values) {
+bool PlayerPrefsArray::SetVector4Array(Store& store, std::string_view key,
+                                       const std::vector<Vector4>* values) {
     return WriteArray(store, kVector4, key, values,
                       [](Store& s, const std::string& k, Vector4 v) { NewPPrefs::SetVector4(s, k, v); });
 }
@@ -162,8 +170,9 @@ std::vector<engine::Vector4> PlayerPrefsArray::GetVector4Array(Store& store, std
 
 bool PlayerPrefsArray::SetQuaternionArray(Store& store, std::string_view key,
                                           const std::vector<Quaternion>* values) {
-    return WriteArray(store, kQuaternion, key, values,
-                      [](Store& s, const std::string& k, Quaternion v) { NewPPrefs::SetQuaternion(s, k, v); });
+    return WriteArray(store, kQuaternion, key, values, [](Store& s, const std::string& k, Quaternion v) {
+        NewPPrefs::SetQuaternion(s, k, v);
+    });
 }
 
 std::vector<engine::Quaternion> PlayerPrefsArray::GetQuaternionArray(Store& store, std::string_view key) {

@@ -88,7 +88,8 @@ public:
     static std::vector<Vector4> GetVector4Array(Store& store, std::string_view key);
 
     static bool SetQuaternionArray(Store& store, std::string_view key, const std::vector<Quaternion>* values);
-    static bool SetQuaternionArray(Store& store, std::string_view key, const std::vector<Quaternion>& values) {
+    static bool SetQuaternionArray(Store& store, std::string_view key,
+                                   const std::vector<Quaternion>& values) {
         return SetQuaternionArray(store, key, &values);
     }
     static std::vector<Quaternion> GetQuaternionArray(Store& store, std::string_view key);

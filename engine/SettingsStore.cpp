@@ -69,7 +69,9 @@ std::string NonEmptyEnv(const char* name) {
 
 }  // namespace
 
-std::unique_ptr<SettingsStore> SettingsStore::CreateInMemory() { return std::make_unique<MemorySettingsStore>(); }
+std::unique_ptr<SettingsStore> SettingsStore::CreateInMemory() {
+    return std::make_unique<MemorySettingsStore>();
+}
 
 std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& folder) {
     return SqliteSettingsStore::OpenOrFallBack(folder);

@@ -29,9 +29,13 @@ constexpr const char* kKindString = "string";
 // write-ahead log is never replayed into the fresh database.
 constexpr const char* kSidecars[] = {"-wal", "-shm", "-journal"};
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
-std::string ErrorOf(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+std::string ErrorOf(sqlite3* db) {
+    return db ? sqlite3_errmsg(db) : "out of memory";
+}
 
 bool Exists(const fs::path& p) {
     std::error_code ec;
@@ -44,7 +48,9 @@ int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
                                SQLITE_UTF8);
 }
 
-bool IsBusy(int code) { return code == SQLITE_BUSY || code == SQLITE_LOCKED; }
+bool IsBusy(int code) {
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
 
 // Moves the database and its side files to the first free "<name>.corrupt-<n>"; "" on failure.
 std::string MoveAside(const std::string& path, std::string& error) {
@@ -73,8 +79,8 @@ std::string MoveAside(const std::string& path, std::string& error) {
     return {};
 }
 
-// SQLITE_OK when the file is an intact settings database, or an empty one. Otherwise the error code
-// (SQLITE_CORRUPT for a sound database that is not ours) with `problem` set when SQLite has no message.
+// SQLITE_OK when the file is an intact settings database, or an empty one. Otherwise the error code, with
+// `problem` describing what this check found (SQLite's own message serves when it is empty).
 int CheckFile(sqlite3* db, std::string& problem) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
@@ -95,7 +101,7 @@ int CheckFile(sqlite3* db, std::string& problem) {
         const std::string_view table = name ? name : "";
         if (table == "entries") {
             hasEntries = true;
-        } else if (problem.empty()) {
+        } else if (problem.empty() && !table.starts_with("sqlite_")) {  // SQLite's own tables are fine
             problem = "not a settings database: it holds table " + Quoted(table);
         }
     }
@@ -188,7 +194,8 @@ std::unique_ptr<SettingsStore> SqliteSettingsStore::OpenOrFallBack(const std::st
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
-        log::Warning("[Settings] Cannot create the data folder " + Quoted(folder) + ": " + ec.message() + lost);
+        log::Warning("[Settings] Cannot create the data folder " + Quoted(folder) + ": " + ec.message() +
+                     lost);
         return CreateInMemory();
     }
     const std::string path = (fs::path(folder) / kFileName).string();
@@ -208,18 +215,18 @@ std::unique_ptr<SettingsStore> SqliteSettingsStore::OpenOrFallBack(const std::st
     const std::string aside = MoveAside(path, moveError);
     if (aside.empty()) {
         log::Warning("[Settings] Database " + Quoted(path) + " cannot be used (" + first.error +
-                     ") and cannot be moved aside (" + moveError + "); it is left untouched" + lost);
+                     ") and cannot be moved aside (" + moveError + ")" + lost);
         return CreateInMemory();
     }
     Opened fresh = TryOpen(path);
     if (!fresh.store) {
         log::Warning("[Settings] Database " + Quoted(path) + " cannot be used (" + first.error +
-                     "); moved it to " + Quoted(aside) + ", but a new one cannot be made (" + fresh.error + ")" +
-                     lost);
+                     "); moved it to " + Quoted(aside) + ", but a new one cannot be made (" + fresh.error +
+                     ")" + lost);
         return CreateInMemory();
     }
-    log::Warning("[Settings] Database " + Quoted(path) + " cannot be used (" + first.error + "); moved it to " +
-                 Quoted(aside) + " and started with empty settings");
+    log::Warning("[Settings] Database " + Quoted(path) + " cannot be used (" + first.error +
+                 "); moved it to " + Quoted(aside) + " and started with empty settings");
     return std::move(fresh.store);
 }
 
@@ -247,8 +254,10 @@ bool SqliteSettingsStore::HasKey(std::string_view key) {
 int SqliteSettingsStore::GetInt(std::string_view key, int defaultValue) {
     int result = defaultValue;
     if (Lookup(key, kKindInt)) {
+        // The type is asked first: it is only meaningful before any conversion of the value.
+        const int type = sqlite3_column_type(select_, 1);
         const sqlite3_int64 v = sqlite3_column_int64(select_, 1);
-        if (sqlite3_column_type(select_, 1) != SQLITE_INTEGER || v < std::numeric_limits<int>::min() ||
+        if (type != SQLITE_INTEGER || v < std::numeric_limits<int>::min() ||
             v > std::numeric_limits<int>::max()) {
             log::Error("[Settings] Entry " + Quoted(key) + " in " + Quoted(path_) +
                        " is not a 32-bit integer; the default is used");
@@ -267,7 +276,8 @@ float SqliteSettingsStore::GetFloat(std::string_view key, float defaultValue) {
         const double v = sqlite3_column_double(select_, 1);
         if (type == SQLITE_NULL) {
             result = std::numeric_limits<float>::quiet_NaN();
-        } else if ((type != SQLITE_FLOAT && type != SQLITE_INTEGER) || (std::isfinite(v) && std::fabs(v) > FLT_MAX)) {
+        } else if ((type != SQLITE_FLOAT && type != SQLITE_INTEGER) ||
+                   (std::isfinite(v) && std::fabs(v) > FLT_MAX)) {
             log::Error("[Settings] Entry " + Quoted(key) + " in " + Quoted(path_) +
                        " is not a 32-bit float; the default is used");
         } else {
@@ -341,6 +351,7 @@ void SqliteSettingsStore::Commit() {
 
 std::vector<SettingsEntry> SqliteSettingsStore::Entries() {
     std::vector<SettingsEntry> all;
+    BeginFrame("");
     sqlite3_reset(all_);
     int rc;
     while ((rc = sqlite3_step(all_)) == SQLITE_ROW) {

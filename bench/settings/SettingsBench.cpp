@@ -63,8 +63,12 @@ void SolvedFlags(benchmark::State& state, bool eachWrite) {
     }
 }
 
-void BM_SolvedFlags_FrameTransaction(benchmark::State& state) { SolvedFlags(state, false); }
-void BM_SolvedFlags_CommitEachWrite(benchmark::State& state) { SolvedFlags(state, true); }
+void BM_SolvedFlags_FrameTransaction(benchmark::State& state) {
+    SolvedFlags(state, false);
+}
+void BM_SolvedFlags_CommitEachWrite(benchmark::State& state) {
+    SolvedFlags(state, true);
+}
 BENCHMARK(BM_SolvedFlags_FrameTransaction)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SolvedFlags_CommitEachWrite)->Unit(benchmark::kMicrosecond);
 
@@ -80,8 +84,10 @@ public:
         const double frame = times_["BM_SolvedFlags_FrameTransaction"];
         const double each = times_["BM_SolvedFlags_CommitEachWrite"];
         if (frame > 0 && each > 0)
-            std::printf("commit each write / frame transaction: %.1fx (%.0f us against %.0f us per 101 writes + read)\n",
-                        each / frame, each, frame);
+            std::printf(
+                "commit each write / frame transaction: %.1fx (%.0f us against %.0f us per 101 writes + "
+                "read)\n",
+                each / frame, each, frame);
     }
 
 private:

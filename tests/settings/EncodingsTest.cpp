@@ -56,51 +56,78 @@ TEST_F(Encodings, EveryWriteMakesExactlyTheseEntriesInThisOrder) {
     const WriteCase cases[] = {
         {"int", [](SettingsStore& s) { PPP::SetInt(s, "coinsPlayer", 7); }, {IntEntry("coinsPlayer", 7)}},
         {"float", [](SettingsStore& s) { NewPPrefs::SetFloat(s, "f", 0.5f); }, {FloatEntry("f", 0.5f)}},
-        {"string", [](SettingsStore& s) { NewPPrefs::SetString(s, "language", "Español"); },
+        {"string",
+         [](SettingsStore& s) { NewPPrefs::SetString(s, "language", "Español"); },
          {StringEntry("language", "Español")}},
-        {"bool true", [](SettingsStore& s) { NewPPrefs::SetBool(s, "K", true); }, {IntEntry("NewPPrefs:bool:K", 1)}},
-        {"bool false", [](SettingsStore& s) { PPP::SetBool(s, "K", false); }, {IntEntry("NewPPrefs:bool:K", 0)}},
+        {"bool true",
+         [](SettingsStore& s) { NewPPrefs::SetBool(s, "K", true); },
+         {IntEntry("NewPPrefs:bool:K", 1)}},
+        {"bool false",
+         [](SettingsStore& s) { PPP::SetBool(s, "K", false); },
+         {IntEntry("NewPPrefs:bool:K", 0)}},
         {"colour",
-         [](SettingsStore& s) { NewPPrefs::SetColour(s, "K", {0.25f, 0.5f, 0.75f, 1}); },
+         [](SettingsStore& s) {
+             NewPPrefs::SetColour(s, "K", {0.25f, 0.5f, 0.75f, 1});
+         },
          {FloatEntry("NewPPrefs:Colour:K-r", 0.25f), FloatEntry("NewPPrefs:Colour:K-g", 0.5f),
           FloatEntry("NewPPrefs:Colour:K-b", 0.75f), FloatEntry("NewPPrefs:Colour:K-a", 1)}},
         {"colour32",
-         [](SettingsStore& s) { NewPPrefs::SetColour32(s, "K", {1, 2, 3, 255}); },
+         [](SettingsStore& s) {
+             NewPPrefs::SetColour32(s, "K", {1, 2, 3, 255});
+         },
          {IntEntry("NewPPrefs:Colour32:K-r", 1), IntEntry("NewPPrefs:Colour32:K-g", 2),
           IntEntry("NewPPrefs:Colour32:K-b", 3), IntEntry("NewPPrefs:Colour32:K-a", 255)}},
         {"vector2",
-         [](SettingsStore& s) { NewPPrefs::SetVector2(s, "K", {1, -2}); },
+         [](SettingsStore& s) {
+             NewPPrefs::SetVector2(s, "K", {1, -2});
+         },
          {FloatEntry("NewPPrefs:Vector2:K-x", 1), FloatEntry("NewPPrefs:Vector2:K-y", -2)}},
         {"vector3",
-         [](SettingsStore& s) { NewPPrefs::SetVector3(s, "K", {1, 2, 3}); },
+         [](SettingsStore& s) {
+             NewPPrefs::SetVector3(s, "K", {1, 2, 3});
+         },
          {FloatEntry("NewPPrefs:Vector3:K-x", 1), FloatEntry("NewPPrefs:Vector3:K-y", 2),
           FloatEntry("NewPPrefs:Vector3:K-z", 3)}},
         {"vector4",
-         [](SettingsStore& s) { NewPPrefs::SetVector4(s, "K", {1, 2, 3, 4}); },
+         [](SettingsStore& s) {
+             NewPPrefs::SetVector4(s, "K", {1, 2, 3, 4});
+         },
          {FloatEntry("NewPPrefs:Vector4:K-x", 1), FloatEntry("NewPPrefs:Vector4:K-y", 2),
           FloatEntry("NewPPrefs:Vector4:K-z", 3), FloatEntry("NewPPrefs:Vector4:K-w", 4)}},
         {"rotation",
          [](SettingsStore& s) { NewPPrefs::SetQuaternion(s, "K", Quaternion{}); },
-         {FloatEntry("NewPPrefs:Vector3:Quaternion:K-x", 0), FloatEntry("NewPPrefs:Vector3:Quaternion:K-y", 0),
+         {FloatEntry("NewPPrefs:Vector3:Quaternion:K-x", 0),
+          FloatEntry("NewPPrefs:Vector3:Quaternion:K-y", 0),
           FloatEntry("NewPPrefs:Vector3:Quaternion:K-z", 0)}},
         {"rectangle",
-         [](SettingsStore& s) { NewPPrefs::SetRect(s, "K", {1, 2, 30, 40}); },
+         [](SettingsStore& s) {
+             NewPPrefs::SetRect(s, "K", {1, 2, 30, 40});
+         },
          {FloatEntry("NewPPrefs:Vector4:Rect:K-x", 1), FloatEntry("NewPPrefs:Vector4:Rect:K-y", 2),
           FloatEntry("NewPPrefs:Vector4:Rect:K-z", 30), FloatEntry("NewPPrefs:Vector4:Rect:K-w", 40)}},
         {"int array",
-         [](SettingsStore& s) { PlayerPrefsArray::SetIntArray(s, "A", {5, -6}); },
+         [](SettingsStore& s) {
+             PlayerPrefsArray::SetIntArray(s, "A", {5, -6});
+         },
          {IntEntry("PlayerPrefsArray:Int:L:A", 2), IntEntry("PlayerPrefsArray:Int:A0", 5),
           IntEntry("PlayerPrefsArray:Int:A1", -6)}},
         {"float array from integers",
-         [](SettingsStore& s) { PPA::SetFloatArray(s, "A", {1, -2, 16777217}); },
+         [](SettingsStore& s) {
+             PPA::SetFloatArray(s, "A", {1, -2, 16777217});
+         },
          {IntEntry("PlayerPrefsArray:Float:L:A", 3), FloatEntry("PlayerPrefsArray:Float:A0", 1.0f),
-          FloatEntry("PlayerPrefsArray:Float:A1", -2.0f), FloatEntry("PlayerPrefsArray:Float:A2", 16777216.0f)}},
+          FloatEntry("PlayerPrefsArray:Float:A1", -2.0f),
+          FloatEntry("PlayerPrefsArray:Float:A2", 16777216.0f)}},
         {"string array",
-         [](SettingsStore& s) { PlayerPrefsArray::SetStringArray(s, "A", {"a", ""}); },
+         [](SettingsStore& s) {
+             PlayerPrefsArray::SetStringArray(s, "A", {"a", ""});
+         },
          {IntEntry("PlayerPrefsArray:String:L:A", 2), StringEntry("PlayerPrefsArray:String:A0", "a"),
           StringEntry("PlayerPrefsArray:String:A1", "")}},
         {"solved flags of category Dramas",
-         [&](SettingsStore& s) { PlayerPrefsArray::SetBoolArray(s, C, {false, true, false}); },
+         [&](SettingsStore& s) {
+             PlayerPrefsArray::SetBoolArray(s, C, {false, true, false});
+         },
          {IntEntry("PlayerPrefsArray:Bool:L:completedWordsDramas", 3),
           IntEntry("NewPPrefs:bool:PlayerPrefsArray:Bool:completedWordsDramas0", 0),
           IntEntry("NewPPrefs:bool:PlayerPrefsArray:Bool:completedWordsDramas1", 1),
@@ -109,32 +136,42 @@ TEST_F(Encodings, EveryWriteMakesExactlyTheseEntriesInThisOrder) {
          [](SettingsStore& s) { PlayerPrefsArray::SetBoolArray(s, "A", std::vector<bool>{}); },
          {IntEntry("PlayerPrefsArray:Bool:L:A", 0)}},
         {"colour array",
-         [](SettingsStore& s) { PlayerPrefsArray::SetColourArray(s, "A", {{0, 0.5f, 1, 1}}); },
+         [](SettingsStore& s) {
+             PlayerPrefsArray::SetColourArray(s, "A", {{0, 0.5f, 1, 1}});
+         },
          {IntEntry("PlayerPrefsArray:Colour:L:A", 1),
           FloatEntry("NewPPrefs:Colour:PlayerPrefsArray:Colour:A0-r", 0),
           FloatEntry("NewPPrefs:Colour:PlayerPrefsArray:Colour:A0-g", 0.5f),
           FloatEntry("NewPPrefs:Colour:PlayerPrefsArray:Colour:A0-b", 1),
           FloatEntry("NewPPrefs:Colour:PlayerPrefsArray:Colour:A0-a", 1)}},
         {"colour32 array",
-         [](SettingsStore& s) { PlayerPrefsArray::SetColour32Array(s, "A", {{9, 8, 7, 6}}); },
+         [](SettingsStore& s) {
+             PlayerPrefsArray::SetColour32Array(s, "A", {{9, 8, 7, 6}});
+         },
          {IntEntry("PlayerPrefsArray:Colour32:L:A", 1),
           IntEntry("NewPPrefs:Colour32:PlayerPrefsArray:Colour32:A0-r", 9),
           IntEntry("NewPPrefs:Colour32:PlayerPrefsArray:Colour32:A0-g", 8),
           IntEntry("NewPPrefs:Colour32:PlayerPrefsArray:Colour32:A0-b", 7),
           IntEntry("NewPPrefs:Colour32:PlayerPrefsArray:Colour32:A0-a", 6)}},
         {"vector2 array",
-         [](SettingsStore& s) { PlayerPrefsArray::SetVector2Array(s, "A", {{1, 2}}); },
+         [](SettingsStore& s) {
+             PlayerPrefsArray::SetVector2Array(s, "A", {{1, 2}});
+         },
          {IntEntry("PlayerPrefsArray:Vector2:L:A", 1),
           FloatEntry("NewPPrefs:Vector2:PlayerPrefsArray:Vector2:A0-x", 1),
           FloatEntry("NewPPrefs:Vector2:PlayerPrefsArray:Vector2:A0-y", 2)}},
         {"vector3 array",
-         [](SettingsStore& s) { PlayerPrefsArray::SetVector3Array(s, "A", {{1, 2, 3}}); },
+         [](SettingsStore& s) {
+             PlayerPrefsArray::SetVector3Array(s, "A", {{1, 2, 3}});
+         },
          {IntEntry("PlayerPrefsArray:Vector3:L:A", 1),
           FloatEntry("NewPPrefs:Vector3:PlayerPrefsArray:Vector3:A0-x", 1),
           FloatEntry("NewPPrefs:Vector3:PlayerPrefsArray:Vector3:A0-y", 2),
           FloatEntry("NewPPrefs:Vector3:PlayerPrefsArray:Vector3:A0-z", 3)}},
         {"vector4 array",
-         [](SettingsStore& s) { PlayerPrefsArray::SetVector4Array(s, "A", {{1, 2, 3, 4}}); },
+         [](SettingsStore& s) {
+             PlayerPrefsArray::SetVector4Array(s, "A", {{1, 2, 3, 4}});
+         },
          {IntEntry("PlayerPrefsArray:Vector4:L:A", 1),
           FloatEntry("NewPPrefs:Vector4:PlayerPrefsArray:Vector4:A0-x", 1),
           FloatEntry("NewPPrefs:Vector4:PlayerPrefsArray:Vector4:A0-y", 2),
@@ -147,8 +184,11 @@ TEST_F(Encodings, EveryWriteMakesExactlyTheseEntriesInThisOrder) {
           FloatEntry("NewPPrefs:Vector3:Quaternion:PlayerPrefsArray:Quaternion:A0-y", 0),
           FloatEntry("NewPPrefs:Vector3:Quaternion:PlayerPrefsArray:Quaternion:A0-z", 0)}},
         {"rectangle array",
-         [](SettingsStore& s) { PlayerPrefsArray::SetRectArray(s, "A", {{1, 2, 3, 4}}); },
-         {IntEntry("PlayerPrefsArray:Rect:L:A", 1), FloatEntry("NewPPrefs:Vector4:Rect:PlayerPrefsArray:Rect:A0-x", 1),
+         [](SettingsStore& s) {
+             PlayerPrefsArray::SetRectArray(s, "A", {{1, 2, 3, 4}});
+         },
+         {IntEntry("PlayerPrefsArray:Rect:L:A", 1),
+          FloatEntry("NewPPrefs:Vector4:Rect:PlayerPrefsArray:Rect:A0-x", 1),
           FloatEntry("NewPPrefs:Vector4:Rect:PlayerPrefsArray:Rect:A0-y", 2),
           FloatEntry("NewPPrefs:Vector4:Rect:PlayerPrefsArray:Rect:A0-z", 3),
           FloatEntry("NewPPrefs:Vector4:Rect:PlayerPrefsArray:Rect:A0-w", 4)}},
@@ -201,9 +241,13 @@ TEST_F(Encodings, ArrayReadsAskForTheLengthBeforeEveryElement) {
     const std::string len = "PlayerPrefsArray:Bool:L:A";
     auto get = [](std::string key) { return Call{Call::Get, engine::SettingsKind::Int, std::move(key)}; };
     const std::vector<Call> expected = {
-        get(len), get(len), get("NewPPrefs:bool:PlayerPrefsArray:Bool:A0"),
-        get(len), get("NewPPrefs:bool:PlayerPrefsArray:Bool:A1"),
-        get(len), get("NewPPrefs:bool:PlayerPrefsArray:Bool:A2"),
+        get(len),
+        get(len),
+        get("NewPPrefs:bool:PlayerPrefsArray:Bool:A0"),
+        get(len),
+        get("NewPPrefs:bool:PlayerPrefsArray:Bool:A1"),
+        get(len),
+        get("NewPPrefs:bool:PlayerPrefsArray:Bool:A2"),
         get(len),
     };
     EXPECT_EQ(store.calls, expected);  // 2n + 2 reads
@@ -215,11 +259,12 @@ TEST_F(Encodings, ADamagedLengthEntryReadsAsEmpty) {
         store.SetInt("PlayerPrefsArray:Vector4:L:A", length);
         EXPECT_TRUE(PlayerPrefsArray::GetVector4Array(store, "A").empty());
         EXPECT_EQ(engine::log::Count(engine::LogLevel::Error), 1);
-        EXPECT_TRUE(engine::log::Contains("\"PlayerPrefsArray:Vector4:L:A\" holds " + std::to_string(length)));
+        EXPECT_TRUE(
+            engine::log::Contains("\"PlayerPrefsArray:Vector4:L:A\" holds " + std::to_string(length)));
     }
 }
 
-TEST_F(Encodings, AnAbsentArrayIsRefusedBeforeAnyWrite) {
+TEST_F(Encodings, AnAbsentOrOverlongArrayIsRefusedBeforeAnyWrite) {
     const std::function<bool(SettingsStore&)> setters[] = {
         [](SettingsStore& s) { return PlayerPrefsArray::SetIntArray(s, "A", nullptr); },
         [](SettingsStore& s) { return PlayerPrefsArray::SetFloatArray(s, "A", nullptr); },
@@ -240,6 +285,15 @@ TEST_F(Encodings, AnAbsentArrayIsRefusedBeforeAnyWrite) {
     EXPECT_EQ(engine::log::Count(engine::LogLevel::Error), static_cast<int>(std::size(setters)));
     EXPECT_TRUE(engine::log::Contains("[PlayerPrefsArray] SetBoolArray was given no array for key \"A\""));
     EXPECT_EQ(PlayerPrefsArray::GetBoolArray(store, "A"), std::vector<bool>{true});
+
+    engine::log::Clear();
+    EXPECT_FALSE(
+        PlayerPrefsArray::SetBoolArray(store, "A", std::vector<bool>(PlayerPrefsArray::kMaxLength + 1)));
+    EXPECT_TRUE(store.writes.empty());
+    EXPECT_EQ(engine::log::Count(engine::LogLevel::Error), 1);
+    EXPECT_TRUE(PlayerPrefsArray::SetBoolArray(store, "A", std::vector<bool>(PlayerPrefsArray::kMaxLength)));
+    EXPECT_EQ(PlayerPrefsArray::GetBoolArray(store, "A").size(),
+              static_cast<size_t>(PlayerPrefsArray::kMaxLength));
 }
 
 TEST_F(Encodings, BooleansAreTrueOnlyForOneAndDefaultOnlyForTwo) {
@@ -248,8 +302,9 @@ TEST_F(Encodings, BooleansAreTrueOnlyForOneAndDefaultOnlyForTwo) {
         bool plain, withTrue, withFalse;
     };
     const Case cases[] = {
-        {std::nullopt, false, true, false}, {1, true, true, true},     {0, false, false, false},
-        {2, false, true, false},            {5, false, false, false}, {-1, false, false, false},
+        {std::nullopt, false, true, false}, {1, true, true, true},
+        {0, false, false, false},           {2, false, true, false},
+        {5, false, false, false},           {-1, false, false, false},
     };
     for (const Case& c : cases) {
         RecordingStore s;
@@ -337,10 +392,10 @@ TEST_F(Encodings, HasKeyAsksAllNineNamesAndNoArrayEntries) {
         EXPECT_EQ(call.op, Call::Has);
         asked.push_back(call.key);
     }
-    EXPECT_EQ(asked, (std::vector<std::string>{"K", "NewPPrefs:bool:K", "NewPPrefs:Colour:K-r",
-                                               "NewPPrefs:Colour32:K-r", "NewPPrefs:Vector2:K-x",
-                                               "NewPPrefs:Vector3:K-x", "NewPPrefs:Vector4:K-x",
-                                               "NewPPrefs:Vector3:Quaternion:K-x", "NewPPrefs:Vector4:Rect:K-x"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "K", "NewPPrefs:bool:K", "NewPPrefs:Colour:K-r", "NewPPrefs:Colour32:K-r",
+                         "NewPPrefs:Vector2:K-x", "NewPPrefs:Vector3:K-x", "NewPPrefs:Vector4:K-x",
+                         "NewPPrefs:Vector3:Quaternion:K-x", "NewPPrefs:Vector4:Rect:K-x"}));
 }
 
 TEST_F(Encodings, EveryCompositeKindSurvivesAReopenedDatabase) {

@@ -11,9 +11,15 @@ namespace engine {
 inline void PrintTo(const SettingsEntry& e, std::ostream* os) {
     *os << '"' << e.key << "\" ";
     switch (e.kind) {
-        case SettingsKind::Int: *os << "int " << e.intValue; break;
-        case SettingsKind::Float: *os << "float " << e.floatValue; break;
-        case SettingsKind::String: *os << "string \"" << e.stringValue << '"'; break;
+        case SettingsKind::Int:
+            *os << "int " << e.intValue;
+            break;
+        case SettingsKind::Float:
+            *os << "float " << e.floatValue;
+            break;
+        case SettingsKind::String:
+            *os << "string \"" << e.stringValue << '"';
+            break;
     }
 }
 }  // namespace engine

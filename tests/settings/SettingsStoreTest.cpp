@@ -1,5 +1,3 @@
-#include "engine/SettingsStore.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -18,6 +16,7 @@
 #include <map>
 
 #include "engine/Log.h"
+#include "engine/SettingsStore.h"
 #include "tests/settings/Fixtures.h"
 
 extern char** environ;
@@ -169,15 +168,12 @@ TEST_P(AnyStore, EntriesListsEveryKindSortedByKey) {
               (std::vector<SettingsEntry>{IntEntry("a", 9), StringEntry("b", "x"), FloatEntry("c", 0.5f)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, AnyStore,
-                         ::testing::Values(StoreMaker{"Memory", [](const std::string&) {
-                                               return SettingsStore::CreateInMemory();
-                                           }},
-                                           StoreMaker{"Sqlite",
-                                                      [](const std::string& folder) {
-                                                          return SettingsStore::Open(folder);
-                                                      }}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Stores, AnyStore,
+    ::testing::Values(
+        StoreMaker{"Memory", [](const std::string&) { return SettingsStore::CreateInMemory(); }},
+        StoreMaker{"Sqlite", [](const std::string& folder) { return SettingsStore::Open(folder); }}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 using SqliteStore = QuietLog;
 
@@ -192,9 +188,9 @@ TEST_F(SqliteStore, EntriesSurviveCloseAndReopen) {
         store->SetInt("music", 0);  // left to the close, as on quit
     }
     auto store = SettingsStore::Open(dir.path());
-    EXPECT_EQ(store->Entries(), (std::vector<SettingsEntry>{IntEntry("coinsPlayer", 150),
-                                                            StringEntry("language", "繁體中文"),
-                                                            IntEntry("music", 0), FloatEntry("volume", 0.75f)}));
+    EXPECT_EQ(store->Entries(),
+              (std::vector<SettingsEntry>{IntEntry("coinsPlayer", 150), StringEntry("language", "繁體中文"),
+                                          IntEntry("music", 0), FloatEntry("volume", 0.75f)}));
     EXPECT_EQ(engine::log::Count(engine::LogLevel::Warning), 0);
 }
 
@@ -245,7 +241,8 @@ const Damage kDamages[] = {
      [](const std::string& p) {
          sqlite3* db = nullptr;
          sqlite3_open(p.c_str(), &db);
-         sqlite3_exec(db, "CREATE TABLE entries(name TEXT, data BLOB); INSERT INTO entries VALUES('a', x'00')",
+         sqlite3_exec(db,
+                      "CREATE TABLE entries(name TEXT, data BLOB); INSERT INTO entries VALUES('a', x'00')",
                       nullptr, nullptr, nullptr);
          sqlite3_close(db);
      }},
@@ -273,6 +270,45 @@ TEST_F(SqliteStore, AnUnusableFileIsMovedAsideNotOverwritten) {
         store.reset();
         EXPECT_EQ(SettingsStore::Open(dir.path())->GetInt("coinsPlayer"), 5);
     }
+}
+
+TEST_F(SqliteStore, RowsEditedOutsideTheGameReadAsDefaults) {
+    TempDir dir;
+    SettingsStore::Open(dir.path())->SetInt("seed", 1);
+    struct Case {
+        const char* key;
+        const char* row;  // kind, value
+        std::function<bool(SettingsStore&)> readsDefault;
+        bool logs;
+    };
+    const Case cases[] = {
+        {"text", "'int', 'abc'", [](SettingsStore& s) { return s.GetInt("text", -7) == -7; }, true},
+        {"wide", "'int', 1099511627776", [](SettingsStore& s) { return s.GetInt("wide", -7) == -7; }, true},
+        {"huge", "'float', 1e300", [](SettingsStore& s) { return s.GetFloat("huge", -7) == -7; }, true},
+        {"blob", "'float', x'00'", [](SettingsStore& s) { return s.GetFloat("blob", -7) == -7; }, true},
+        {"odd", "'bogus', 3", [](SettingsStore& s) { return s.GetInt("odd", -7) == -7; }, false},
+    };
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.File(SettingsStore::kFileName).c_str(), &db), SQLITE_OK);
+    for (const Case& c : cases) {
+        const std::string sql =
+            "INSERT INTO entries(key, kind, value) VALUES('" + std::string(c.key) + "', " + c.row + ")";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
+    sqlite3_close(db);
+
+    auto store = SettingsStore::Open(dir.path());
+    for (const Case& c : cases) {
+        engine::log::Clear();
+        EXPECT_TRUE(c.readsDefault(*store)) << c.key;
+        EXPECT_EQ(engine::log::Count(engine::LogLevel::Error), c.logs ? 1 : 0) << c.key;
+        if (c.logs) {
+            EXPECT_TRUE(engine::log::Contains(std::string("Entry \"") + c.key + "\"")) << c.key;
+        }
+    }
+    engine::log::Clear();
+    EXPECT_EQ(store->Entries().size(), 5u);  // the row of unknown kind is left out, with one error
+    EXPECT_TRUE(engine::log::Contains("unknown kind \"bogus\""));
 }
 
 TEST_F(SqliteStore, AnEarlierMovedAsideFileIsKept) {

@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     engine::log::SetEcho(false);
     auto store = engine::SettingsStore::Open(argv[1]);
     for (int frame = 0; frame < 1000000; ++frame) {
-        for (int j = 0; j < 50; ++j) store->SetInt("f" + std::to_string(frame) + "-" + std::to_string(j), frame);
+        for (int j = 0; j < 50; ++j)
+            store->SetInt("f" + std::to_string(frame) + "-" + std::to_string(j), frame);
         store->Commit();
         std::printf("committed %d\n", frame);
         std::fflush(stdout);
