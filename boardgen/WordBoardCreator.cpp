@@ -161,7 +161,8 @@ void WordBoardCreator::PollBoards() {
             const int64_t restartTime = it->board->restartTime;
             OnBoardFinished callback = it->callback;
             AbortBoardCreation(id);
-            StartCreatingBoard(id, words, std::move(callback), DrawFreshSeed(), restartTime);
+            if (StartCreatingBoard(id, words, std::move(callback), DrawFreshSeed(), restartTime))
+                OnGenerationRestarted(id);
         }
     }
 }

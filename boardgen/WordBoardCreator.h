@@ -60,13 +60,17 @@ protected:
     /// Aborts every running generation, last first; no callback is called for them.
     void OnDestroy() override;
 
+    /// The form the others forward to: a given seed and a given budget. Open to the authoring tools only.
+    bool StartCreatingBoard(const std::string& id, const std::vector<std::string>& words,
+                            OnBoardFinished callback, int32_t randomNumberSeed, int64_t restartTime);
+    /// Called by the poll after it has replaced the generation `id` by a new one with a fresh seed.
+    virtual void OnGenerationRestarted(const std::string& id) { (void)id; }
+
 private:
     friend struct WordBoardCreatorAccess;
 
     using RegionIndexMap = std::vector<std::pair<int, std::vector<int>>>;
 
-    bool StartCreatingBoard(const std::string& id, const std::vector<std::string>& words,
-                            OnBoardFinished callback, int32_t randomNumberSeed, int64_t restartTime);
     int32_t DrawFreshSeed();
     void AbortAll();
 
