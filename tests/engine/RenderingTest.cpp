@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "engine/Camera.h"
+#include "engine/Rendering.h"
+#include "engine/testing/Harness.h"
+
+using namespace engine;
+
+namespace {
+
+TEST(DrawList, RecordsWhatIsOnScreenInDrawingOrder) {
+    engine::testing::Harness::Options o;
+    o.width = 600;
+    o.height = 1000;
+    engine::testing::Harness h(std::move(o));
+    ASSERT_TRUE(h.LoadSceneText(R"({"objects": [
+      {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera", "orthographicSize": 5}]},
+      {"name": "Front", "position": [0, 0, -1], "components": [{"type": "SpriteRenderer", "color": [1, 0, 0, 1]}]},
+      {"name": "Back", "position": [1, 2, 5], "scale": [2, 1, 1],
+       "components": [{"type": "SpriteRenderer", "color": "#00FF0080", "cornerRadius": 0.1}]},
+      {"name": "OnTop", "position": [0, 0, 3], "components": [{"type": "SpriteRenderer", "sortingOrder": 5}]},
+      {"name": "Off", "active": false, "components": [{"type": "SpriteRenderer"}]},
+      {"name": "Culled", "layer": 3, "components": [{"type": "SpriteRenderer"}]},
+      {"name": "Caption", "position": [0, -4, 0], "components": [{"type": "TextMesh", "text": "天地",
+        "fontSize": 10, "characterSize": 0.5, "anchor": "UpperCenter"}]}
+    ]})"));
+    h.engine().Find("Main Camera")->GetComponent<Camera>()->cullingMask = ~(1 << 3);
+    h.Step();
+    std::vector<std::string> order;
+    for (const DrawItem* i : h.drawn().AllItems()) order.push_back(i->objectPath);
+    // Sorting order first, then farther z first.
+    EXPECT_EQ(order, (std::vector<std::string>{"Back", "Caption", "Front", "OnTop"}));
+
+    const DrawItem* back = h.drawn().FindByPath("Back");
+    ASSERT_NE(back, nullptr);
+    // 100 pixels per unit: 1000 px high for 10 units.
+    EXPECT_FLOAT_EQ(back->center.x, 300 + 100);
+    EXPECT_FLOAT_EQ(back->center.y, 500 - 200) << "screen y runs down";
+    EXPECT_FLOAT_EQ(back->size.x, 200);
+    EXPECT_FLOAT_EQ(back->size.y, 100);
+    EXPECT_NEAR(back->color.a, 128.0f / 255.0f, 1e-6);
+    EXPECT_FLOAT_EQ(back->cornerRadius, 10);
+
+    const DrawItem* caption = h.drawn().FindByPath("Caption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->kind, DrawItem::Kind::Text);
+    EXPECT_EQ(caption->text, "天地");
+    EXPECT_FLOAT_EQ(caption->fontPixels, 50);
+    // Upper-centre anchor: the box hangs below the object's position.
+    EXPECT_GT(caption->center.y, 900);
+}
+
+TEST(Textures, ACopyOfARectangleOfPixels) {
+    log::SetEcho(false);
+    Texture2D src(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) src.SetPixel(x, y, {static_cast<unsigned char>(x), static_cast<unsigned char>(y), 0, 255});
+    Texture2D part(2, 3);
+    ASSERT_TRUE(part.CopyPixelsFrom(src, 1, 1, 2, 3));
+    EXPECT_EQ(part.GetPixel(0, 0), (Color32{1, 1, 0, 255}));
+    EXPECT_EQ(part.GetPixel(1, 2), (Color32{2, 3, 0, 255}));
+    log::Clear();
+    EXPECT_FALSE(part.CopyPixelsFrom(src, 3, 3, 2, 2));
+    EXPECT_TRUE(log::Contains(LogLevel::Error, "outside the source texture"));
+    EXPECT_EQ(part.GetPixel(9, 9), (Color32{0, 0, 0, 0})) << "reads outside are empty, not out of bounds";
+}
+
+TEST(Resources, TextResourcesStayInsideTheResourcesFolder) {
+    engine::testing::Harness::Options o;
+    o.dataDir = ENGINE_FIXTURES;
+    engine::testing::Harness h(std::move(o));
+    auto text = h.engine().LoadTextResource("Boards/sample");
+    ASSERT_TRUE(text.has_value()) << "found with the .txt ending added";
+    EXPECT_EQ(*text, "hello\n");
+    for (const char* bad : {"../text.json", "/etc/passwd", "Boards/../../text.json", "Boards\\sample", ""}) {
+        log::Clear();
+        EXPECT_FALSE(h.engine().LoadTextResource(bad).has_value()) << bad;
+        EXPECT_TRUE(log::Contains(LogLevel::Error, "refused")) << bad;
+    }
+    EXPECT_FALSE(h.engine().LoadTextResource("Boards/absent").has_value());
+}
+
+TEST(Platform, OnlyWebAddressesOpen) {
+    engine::testing::Harness h;
+    h.engine().OpenURL("https://example.com/page?a=1");
+    h.engine().OpenURL("http://example.com");
+    h.engine().OpenURL("file:///etc/passwd");
+    h.engine().OpenURL("javascript:alert(1)");
+    h.engine().OpenURL("https://example.com/ ; rm -rf");
+    EXPECT_EQ(h.backend().openedUrls, (std::vector<std::string>{"https://example.com/page?a=1", "http://example.com"}));
+    EXPECT_EQ(log::Count(LogLevel::Error), 3);
+}
+
+}  // namespace
