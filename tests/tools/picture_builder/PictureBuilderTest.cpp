@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "tools/picture_builder/EmojiRenderer.h"
+#include "tools/picture_builder/PictureSource.h"
+
+using picture_builder::EmojiRenderer;
+using picture_builder::ParsePictureSource;
+using picture_builder::PictureLine;
+
+namespace {
+
+TEST(PictureSource, ReadsNamesAndSkipsCommentsAndBlankLines) {
+    std::vector<PictureLine> lines;
+    ASSERT_TRUE(ParsePictureSource("# header\n0\t☄️🌸🏡\r\n\n1\t🦑🎮", "src/A.txt", lines));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].name, "0");
+    EXPECT_EQ(lines[0].emoji, "☄️🌸🏡");
+    EXPECT_EQ(lines[0].lineNumber, 2);
+    EXPECT_EQ(lines[1].emoji, "🦑🎮");
+    EXPECT_EQ(lines[1].lineNumber, 4);
+}
+
+TEST(PictureSource, BadLinesAreNamedByFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"0\t🦑\nno tab here\n", "src/A.txt:2: expected \"<name>\\t<emoji sequence>\""},
+        {"\t🦑\n", "src/A.txt:1: expected"},
+        {"0\t\n", "src/A.txt:1: expected"},
+        {"0\t\xF0\x9F\n", "src/A.txt:1: the emoji sequence is not valid UTF-8"},
+        {"0\t🦑\n# c\n0\t🎮\n", "src/A.txt:3: picture \"0\" is listed twice"},
+    };
+    engine::log::SetEcho(false);
+    for (const auto& c : cases) {
+        engine::log::Clear();
+        std::vector<PictureLine> lines;
+        EXPECT_FALSE(ParsePictureSource(c.text, "src/A.txt", lines)) << c.text;
+        EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error, c.error)) << c.error;
+        EXPECT_EQ(engine::log::Count(engine::LogLevel::Error), 1) << c.text;
+    }
+}
+
+// Width of the opaque part of a tile, in pixels.
+int InkWidth(const std::vector<uint8_t>& rgba, int tile) {
+    int left = tile, right = -1;
+    for (int y = 0; y < tile; ++y) {
+        for (int x = 0; x < tile; ++x) {
+            if (rgba[(static_cast<size_t>(y) * tile + x) * 4 + 3] > 16)
+                left = std::min(left, x), right = std::max(right, x);
+        }
+    }
+    return right < left ? 0 : right - left + 1;
+}
+
+TEST(EmojiRenderer, SequencesShapeIntoSingleGlyphs) {
+    engine::log::SetEcho(false);
+    EmojiRenderer renderer;
+    if (!renderer.Open("Noto Color Emoji")) GTEST_SKIP() << "Noto Color Emoji is not installed";
+    const int tile = 128;
+    std::vector<uint8_t> one, px;
+    ASSERT_TRUE(renderer.RenderTile("🦑", tile, "", one));
+    const int single = InkWidth(one, tile);
+    ASSERT_GT(single, tile / 3);
+    // A ZWJ sequence, a flag and a keycap each draw as one emoji, not as their parts side by side.
+    for (const char* seq : {"👨‍⚕️", "🇰🇷", "1️⃣", "❤️"}) {
+        ASSERT_TRUE(renderer.RenderTile(seq, tile, "", px)) << seq;
+        EXPECT_LE(InkWidth(px, tile), single + tile / 8) << seq;
+    }
+    ASSERT_TRUE(renderer.RenderTile("🦑🎮", tile, "", px));
+    EXPECT_GT(InkWidth(px, tile), single + tile / 8);
+}
+
+TEST(EmojiRenderer, AMissingGlyphIsAnError) {
+    engine::log::SetEcho(false);
+    engine::log::Clear();
+    EmojiRenderer renderer;
+    if (!renderer.Open("Noto Color Emoji")) GTEST_SKIP() << "Noto Color Emoji is not installed";
+    std::vector<uint8_t> px;
+    EXPECT_FALSE(renderer.RenderTile("🦑天", 64, "src/A.txt:3: ", px));
+    EXPECT_TRUE(
+        engine::log::Contains(engine::LogLevel::Error, "src/A.txt:3: the font has no glyph for U+5929"));
+}
+
+}  // namespace
