@@ -156,6 +156,7 @@ class Checker {
 
         for (const auto& [name, doc] : records) CheckRecord(name, doc);
         report_.categories = static_cast<int>(records.size());
+        CheckUnlocks();
         return std::move(report_);
     }
 
@@ -226,6 +227,12 @@ class Checker {
             return;
         }
         report_.levels += static_cast<int>(levels);
+        if (doc.contains("howManyQuizSolvedNeedToUnlock") &&
+            doc["howManyQuizSolvedNeedToUnlock"].is_number_integer()) {
+            unlocks_.push_back({name, doc["howManyQuizSolvedNeedToUnlock"].get<int64_t>(), levels});
+        } else {
+            unlocks_.push_back({name, 0, levels});
+        }
 
         for (size_t l = 0; l < languageNames_.size(); ++l) {
             const std::string key = l == 0 ? "words_List" : "language" + std::to_string(l);
@@ -349,6 +356,35 @@ class Checker {
     std::vector<std::string> languageNames_;
     std::map<std::string, Atlas> atlases_;
     std::set<std::string> reported_;
+    struct Unlock {
+        std::string name;
+        int64_t threshold;
+        size_t levels;
+    };
+    std::vector<Unlock> unlocks_;
+
+    // Opens categories as the player could: a locked one opens once the open ones hold enough levels.
+    void CheckUnlocks() {
+        std::vector<bool> open(unlocks_.size(), false);
+        int64_t solvable = 0;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (size_t i = 0; i < unlocks_.size(); ++i) {
+                if (!open[i] && unlocks_[i].threshold <= solvable) {
+                    open[i] = true;
+                    solvable += static_cast<int64_t>(unlocks_[i].levels);
+                    grew = true;
+                }
+            }
+        }
+        for (size_t i = 0; i < unlocks_.size(); ++i) {
+            if (open[i]) continue;
+            Add({"quiz/categories/" + unlocks_[i].name + ".json", unlocks_[i].name, -1, "",
+                 "can never be unlocked: howManyQuizSolvedNeedToUnlock is " +
+                     std::to_string(unlocks_[i].threshold) + " but only " + std::to_string(solvable) +
+                     " levels can be solved before it"});
+        }
+    }
 };
 
 }  // namespace

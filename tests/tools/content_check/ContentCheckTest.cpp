@@ -74,7 +74,7 @@ class ContentFixture : public ::testing::Test {
                  {"languagesName", {"繁體中文", "Español"}}};
         second_ = main_;
         second_.erase("languagesName");
-        second_["howManyQuizSolvedNeedToUnlock"] = 5;
+        second_["howManyQuizSolvedNeedToUnlock"] = 2;
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -158,6 +158,10 @@ TEST_F(ContentFixture, EachFaultIsNamedWithItsPlace) {
          "category Second: unknown field \"words_list\""},
         {"wrong type", [](ContentFixture& f) { f.second_["coinsWinedByWord"] = "5"; },
          "category Second: coinsWinedByWord must be a whole number"},
+        {"unreachable unlock", [](ContentFixture& f) { f.second_["howManyQuizSolvedNeedToUnlock"] = 3; },
+         "category Second: can never be unlocked: howManyQuizSolvedNeedToUnlock is 3 but only 2 levels can "
+         "be "
+         "solved before it"},
         {"main record missing", [](ContentFixture& f) { f.main_ = nullptr; },
          "the record \"Words_Database\" is missing"},
     };
