@@ -15,7 +15,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include "BuildSettings.h"
 #include "boardgen/Utilities.h"
 #include "engine/Log.h"
 #include "tools/boardgen/BoardCheck.h"
@@ -137,8 +136,8 @@ int main(int argc, char** argv) {
     CLI::App app{"Generates the word-blocks board files, and checks them."};
     app.require_subcommand(0, 1);
 
-    std::string contentPath = std::string(build::kDataDir) + "/wordblocks/wordblocks.json";
-    std::string dataDir = build::kDataDir;
+    std::string contentPath = std::string(BOARDGEN_DATA_DIR) + "/wordblocks/wordblocks.json";
+    std::string dataDir = BOARDGEN_DATA_DIR;
     std::string boardsDirectory = "Boards";
     std::vector<std::string> wordLists;
     std::string category = "Custom";
@@ -170,7 +169,8 @@ int main(int argc, char** argv) {
     check->add_option("files", files, "Board files to check (default: every configured level's)");
 
     CLI11_PARSE(app, argc, argv);
-    engine::log::SetEcho(true);
+    // The check prints each fault itself, once.
+    engine::log::SetEcho(!check->parsed());
     Utilities::SetResourcesRoot(dataDir);
 
     std::vector<boardgen::LevelWords> levels;
