@@ -41,6 +41,13 @@ void Engine::AddSystem(std::unique_ptr<EngineSystem> system) { systems_.push_bac
 
 // --- frame ------------------------------------------------------------------------------------------
 
+bool Engine::ByExecutionOrder(const Component* a, const Component* b) {
+    const int oa = a->type_ ? a->type_->executionOrder : 0;
+    const int ob = b->type_ ? b->type_->executionOrder : 0;
+    if (oa != ob) return oa < ob;
+    return a->seq_ < b->seq_;
+}
+
 void Engine::Step(float dt) {
     if (dt < 0) dt = 0;
     time_.unscaledDeltaTime_ = dt;
@@ -83,12 +90,7 @@ const std::vector<Component*>& Engine::Ordered() {
             if (!c->destroyed_) ordered_.push_back(c.get());
         for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(it->get());
     }
-    std::stable_sort(ordered_.begin(), ordered_.end(), [](const Component* a, const Component* b) {
-        const int oa = a->type_ ? a->type_->executionOrder : 0;
-        const int ob = b->type_ ? b->type_->executionOrder : 0;
-        if (oa != ob) return oa < ob;
-        return a->seq_ < b->seq_;
-    });
+    std::stable_sort(ordered_.begin(), ordered_.end(), ByExecutionOrder);
     // The kinds the frame asks for every time, sorted out once per structural change.
     renderers_.clear();
     cameras_.clear();
@@ -200,9 +202,11 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
     return raw;
 }
 
-void Engine::WakeTree(GameObject* root) {
+void Engine::WakeTree(GameObject* root) { WakeTrees({root}); }
+
+void Engine::WakeTrees(const std::vector<GameObject*>& roots) {
     std::vector<Component*> comps;
-    std::vector<GameObject*> stack{root};
+    std::vector<GameObject*> stack(roots.rbegin(), roots.rend());
     while (!stack.empty()) {
         GameObject* g = stack.back();
         stack.pop_back();
@@ -211,12 +215,7 @@ void Engine::WakeTree(GameObject* root) {
         for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(it->get());
     }
     MarkStructureChanged();
-    std::stable_sort(comps.begin(), comps.end(), [](const Component* a, const Component* b) {
-        const int oa = a->type_ ? a->type_->executionOrder : 0;
-        const int ob = b->type_ ? b->type_->executionOrder : 0;
-        if (oa != ob) return oa < ob;
-        return a->seq_ < b->seq_;
-    });
+    std::stable_sort(comps.begin(), comps.end(), ByExecutionOrder);
     for (Component* c : comps)
         if (!c->awoken_ && !c->destroyed_) {
             c->awoken_ = true;
@@ -224,11 +223,7 @@ void Engine::WakeTree(GameObject* root) {
         }
 }
 
-void Engine::AdoptTree(GameObject* go, bool wake) {
-    if (wake) WakeTree(go);
-}
-
-GameObject* Engine::Instantiate(const TemplateRef& tmpl, GameObject* parent) {
+GameObject* Engine::BuildCopy(const TemplateRef& tmpl, GameObject* parent) {
     if (!tmpl) {
         log::Error("Instantiate: the template is missing");
         return nullptr;
@@ -249,36 +244,23 @@ GameObject* Engine::Instantiate(const TemplateRef& tmpl, GameObject* parent) {
     } else {
         roots_.push_back(std::move(go));
     }
-    WakeTree(raw);
     return raw;
+}
+
+GameObject* Engine::Instantiate(const TemplateRef& tmpl, GameObject* parent) {
+    GameObject* go = BuildCopy(tmpl, parent);
+    if (go) WakeTree(go);
+    return go;
 }
 
 GameObject* Engine::Instantiate(const TemplateRef& tmpl, const Vector3& position, const Vector3& eulerAngles,
                                 GameObject* parent) {
-    if (!tmpl) {
-        log::Error("Instantiate: the template is missing");
-        return nullptr;
-    }
-    SceneBuilder builder(*this, *tmpl.def->scene);
-    std::string err;
-    building_++;
-    auto go = builder.BuildTemplate(*tmpl.def, err);
-    building_--;
-    if (!go) {
-        log::Error("Instantiate \"" + tmpl.name() + "\": " + err);
-        return nullptr;
-    }
-    GameObject* raw = go.get();
-    if (parent) {
-        go->parent_ = parent;
-        parent->children_.push_back(std::move(go));
-    } else {
-        roots_.push_back(std::move(go));
-    }
-    raw->transform().SetPosition(position);
-    raw->transform().SetEulerAngles(eulerAngles);
-    WakeTree(raw);
-    return raw;
+    GameObject* go = BuildCopy(tmpl, parent);
+    if (!go) return nullptr;
+    go->transform().SetPosition(position);
+    go->transform().SetEulerAngles(eulerAngles);
+    WakeTree(go);
+    return go;
 }
 
 void Engine::Destroy(GameObject* go, float delaySeconds) {
@@ -416,28 +398,9 @@ bool Engine::DoLoadScene(const std::string& path, const std::string& sceneName) 
     currentScene_ = sceneName;
     MarkStructureChanged();
     // Every component of the load wakes before any of them starts.
-    std::vector<Component*> comps;
-    for (auto& r : staged) {
-        std::vector<GameObject*> stack{r.get()};
-        while (!stack.empty()) {
-            GameObject* g = stack.back();
-            stack.pop_back();
-            g->isTemplate_ = false;
-            for (auto& c : g->components_) comps.push_back(c.get());
-            for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(it->get());
-        }
-    }
-    std::stable_sort(comps.begin(), comps.end(), [](const Component* a, const Component* b) {
-        const int oa = a->type_ ? a->type_->executionOrder : 0;
-        const int ob = b->type_ ? b->type_->executionOrder : 0;
-        if (oa != ob) return oa < ob;
-        return a->seq_ < b->seq_;
-    });
-    for (Component* c : comps)
-        if (!c->awoken_ && !c->destroyed_) {
-            c->awoken_ = true;
-            c->Awake();
-        }
+    std::vector<GameObject*> rootsBuilt;
+    for (auto& r : staged) rootsBuilt.push_back(r.get());
+    WakeTrees(rootsBuilt);
     return true;
 }
 

@@ -162,8 +162,6 @@ public:
     void AddPendingContinuation(Component* owner, double dueTime, bool endOfFrame, std::function<void()> fn);
     void CancelContinuations(Component* owner);
     void ForEachComponent(const std::function<void(Component&)>& fn) const;
-    /// Registers a freshly built tree: assigns creation order, wakes components unless deferred.
-    void AdoptTree(GameObject* go, bool wake);
     unsigned long long NextSeq() { return ++seq_; }
     /// True while a scene or a template is being built: components wake when the build ends.
     bool inSceneLoad() const { return building_ > 0; }
@@ -194,6 +192,9 @@ private:
     void DestroyNow(GameObject* go);
     const std::vector<Component*>& Ordered();
     void WakeTree(GameObject* go);
+    void WakeTrees(const std::vector<GameObject*>& roots);
+    GameObject* BuildCopy(const TemplateRef& tmpl, GameObject* parent);
+    static bool ByExecutionOrder(const Component* a, const Component* b);
     bool DoLoadScene(const std::string& path, const std::string& sceneName);
 
     std::unique_ptr<Backend> backend_;

@@ -83,8 +83,8 @@ void TextMesh::Draw(RenderContext& ctx) const {
     const int a = static_cast<int>(anchor);
     const int col = a % 3, row = a / 3;
     // The anchor is the point of the text box placed at the object's position.
-    c.x += (1 - col) * measured.x / 2;
-    c.y += (1 - row) * measured.y / 2;
+    c.x += static_cast<float>(1 - col) * measured.x / 2;
+    c.y += static_cast<float>(1 - row) * measured.y / 2;
     item.center = c;
     ctx.out.push_back(std::move(item));
 }
