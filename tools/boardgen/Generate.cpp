@@ -116,7 +116,7 @@ GenerateSummary GenerateBoards(const std::vector<LevelWords>& levels, const Gene
             report();
             changed = false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     summary.restarts = creator.restarts;
     report();
