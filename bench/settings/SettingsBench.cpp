@@ -76,22 +76,31 @@ BENCHMARK(BM_SolvedFlags_CommitEachWrite)->Unit(benchmark::kMicrosecond);
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs)
+            times_[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const double frame = times_["BM_SolvedFlags_FrameTransaction"];
-        const double each = times_["BM_SolvedFlags_CommitEachWrite"];
-        if (frame > 0 && each > 0)
+        const Times frame = times_["BM_SolvedFlags_FrameTransaction"];
+        const Times each = times_["BM_SolvedFlags_CommitEachWrite"];
+        // Wall time includes the waits for the disk's syncs, which vary with the load of the machine;
+        // CPU time shows the work alone.
+        if (frame.wall > 0 && each.wall > 0 && frame.cpu > 0 && each.cpu > 0) {
             std::printf(
-                "commit each write / frame transaction: %.1fx (%.0f us against %.0f us per 101 writes + "
-                "read)\n",
-                each / frame, each, frame);
+                "per 101 writes + read back: frame transaction %.0f us wall, %.0f us CPU; "
+                "commit each write %.0f us wall, %.0f us CPU\n",
+                frame.wall, frame.cpu, each.wall, each.cpu);
+            std::printf("commit each write / frame transaction: %.1fx wall, %.1fx CPU\n",
+                        each.wall / frame.wall, each.cpu / frame.cpu);
+        }
     }
 
 private:
-    std::map<std::string, double> times_;
+    struct Times {
+        double wall = 0, cpu = 0;
+    };
+    std::map<std::string, Times> times_;
 };
 
 }  // namespace
