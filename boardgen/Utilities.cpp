@@ -3,11 +3,10 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "BuildSettings.h"
 #include "boardgen/Utf16.h"
@@ -94,7 +93,8 @@ std::string Utilities::CheckBoardLocation(std::string_view directoryInResources,
         return "the board id \"" + std::string(boardId) + "\" contains a path separator";
     if (boardId == "." || boardId == "..")
         return "the board id \"" + std::string(boardId) + "\" names a folder";
-    if (boardId.find('\0') != std::string_view::npos || directoryInResources.find('\0') != std::string_view::npos)
+    if (boardId.find('\0') != std::string_view::npos ||
+        directoryInResources.find('\0') != std::string_view::npos)
         return "the board location contains a NUL character";
     std::string_view dir = directoryInResources;
     if (!dir.empty() && dir.front() == '/') dir.remove_prefix(1);
@@ -107,11 +107,13 @@ std::string Utilities::CheckBoardLocation(std::string_view directoryInResources,
         if (c == '\\') c = '/';
     for (const std::string& part : Split<char>(normalised, '/'))
         if (part == "..")
-            return "the board directory \"" + std::string(directoryInResources) + "\" leads outside the resources";
+            return "the board directory \"" + std::string(directoryInResources) +
+                   "\" leads outside the resources";
     return "";
 }
 
-std::optional<WordBoard> Utilities::LoadWordBoard(std::string_view directoryInResources, std::string_view boardId) {
+std::optional<WordBoard> Utilities::LoadWordBoard(std::string_view directoryInResources,
+                                                  std::string_view boardId) {
     const std::string refusal = CheckBoardLocation(directoryInResources, boardId);
     if (!refusal.empty()) {
         engine::log::Error("Refused to load a board file because " + refusal + ".");
@@ -153,7 +155,8 @@ std::optional<WordBoard> Utilities::ParseWordBoard(std::string_view text, std::s
     WordBoard board;
     board.id = boardgen::ToUtf8(pieces[0]);
     board.size = size;
-    for (const std::u16string& word : Split<char16_t>(pieces[2], u'_')) board.words.push_back(boardgen::ToUtf8(word));
+    for (const std::u16string& word : Split<char16_t>(pieces[2], u'_'))
+        board.words.push_back(boardgen::ToUtf8(word));
     board.wordTiles.resize(tileCount);
     for (size_t k = 0; k < tileCount; ++k) {
         WordBoard::WordTile& tile = board.wordTiles[k];
@@ -253,8 +256,14 @@ std::string Utilities::ConvertToJsonString(const nlohmann::ordered_json& data) {
     return out;
 }
 
-void Utilities::SetResourcesRoot(std::string path) { DataPath() = std::move(path); }
+void Utilities::SetResourcesRoot(std::string path) {
+    DataPath() = std::move(path);
+}
 
-const std::string& Utilities::ResourcesRoot() { return DataPath(); }
+const std::string& Utilities::ResourcesRoot() {
+    return DataPath();
+}
 
-void Utilities::SetBoardFileWriting(bool enabled) { WritingEnabled() = enabled; }
+void Utilities::SetBoardFileWriting(bool enabled) {
+    WritingEnabled() = enabled;
+}

@@ -1,23 +1,23 @@
 #pragma once
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "boardgen/WordBoard.h"
 
 /// Static helpers without per-call state: board ids, board files and their paths, and the JSON-like
 /// text writer of the save data. Main thread only.
 class Utilities {
-public:
+  public:
     /// "{category}_{index}" with every space replaced by "_".
     static std::string FormatBoardId(std::string_view category, int32_t index);
 
     /// Reads the board resource directory + boardId; nothing when it is missing, malformed or its name
     /// would lead outside the resources folder (those two cases are logged).
-    static std::optional<WordBoard> LoadWordBoard(std::string_view directoryInResources, std::string_view boardId);
+    static std::optional<WordBoard> LoadWordBoard(std::string_view directoryInResources,
+                                                  std::string_view boardId);
 
     /// Writes the board file at GetBoardFileFullPath; the game build only logs that it cannot.
     /// True when the file was written.

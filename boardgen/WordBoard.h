@@ -12,25 +12,25 @@ namespace boardgen {
 /// Seeded source of every random choice of one generation. The sequence depends only on the seed,
 /// on every standard library (no std::uniform_int_distribution, whose output is unspecified).
 class BoardRandom {
-public:
+  public:
     explicit BoardRandom(int32_t seed) : engine_(static_cast<uint32_t>(seed)) {}
     /// A uniform integer from 0 to n - 1; 0 when n is not positive.
     int Next(int n);
 
-private:
+  private:
     std::mt19937 engine_;
 };
 
 /// Elapsed-time counter in milliseconds, stopped until Start().
 class Stopwatch {
-public:
+  public:
     void Start();
     void Stop();
     /// Whole milliseconds counted so far (running or stopped).
     int64_t ElapsedMilliseconds() const;
     bool IsRunning() const { return running_; }
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
     bool running_ = false;
     Clock::time_point started_{};
@@ -41,7 +41,7 @@ private:
 
 /// One word-blocks board: a square letter grid on which every word can be traced through adjacent tiles.
 class WordBoard {
-public:
+  public:
     /// One tile of the grid.
     struct WordTile {
         bool used = false;
@@ -67,7 +67,7 @@ public:
 
     std::string id;
     int32_t size = 0;
-    std::vector<std::string> words;  ///< UTF-8; lengths count UTF-16 units
+    std::vector<std::string> words;   ///< UTF-8; lengths count UTF-16 units
     std::vector<WordTile> wordTiles;  ///< size x size, row-major
     /// Written by the worker with release ordering, read by the driver with acquire ordering.
     std::atomic<BoardState> boardState{BoardState::Processing};

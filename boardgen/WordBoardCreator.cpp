@@ -13,18 +13,28 @@ namespace {
 using BoardState = WordBoard::BoardState;
 
 // Rows come from the single-precision quotient; it equals the integer one for every board side in use.
-int RowOf(int index, int size) { return static_cast<int>(std::floor(static_cast<float>(index) / static_cast<float>(size))); }
-int ColumnOf(int index, int size) { return index - RowOf(index, size) * size; }
+int RowOf(int index, int size) {
+    return static_cast<int>(std::floor(static_cast<float>(index) / static_cast<float>(size)));
+}
+int ColumnOf(int index, int size) {
+    return index - RowOf(index, size) * size;
+}
 
-bool IsFree(const WordBoard::WordTile& tile) { return tile.used && !tile.hasLetter; }
+bool IsFree(const WordBoard::WordTile& tile) {
+    return tile.used && !tile.hasLetter;
+}
 
 bool Contains(const std::vector<int>& list, int value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-bool Stopping(const WordBoard& board) { return board.stopRequested.load(std::memory_order_acquire); }
+bool Stopping(const WordBoard& board) {
+    return board.stopRequested.load(std::memory_order_acquire);
+}
 
-int Draw(WordBoard& board, size_t n) { return board.rand ? board.rand->Next(static_cast<int>(n)) : 0; }
+int Draw(WordBoard& board, size_t n) {
+    return board.rand ? board.rand->Next(static_cast<int>(n)) : 0;
+}
 
 bool IsInterior(const WordBoard& board, int index) {
     const int row = RowOf(index, board.size);
@@ -48,7 +58,9 @@ bool AnyEdgeNeighbourInRegion(const WordBoard& board, int index, int region) {
 
 WordBoardCreator::WordBoardCreator() : seedSource_(std::random_device{}()) {}
 
-WordBoardCreator::~WordBoardCreator() { AbortAll(); }
+WordBoardCreator::~WordBoardCreator() {
+    AbortAll();
+}
 
 bool WordBoardCreator::StartCreatingBoard(const std::string& id, const std::vector<std::string>& words,
                                           OnBoardFinished callback) {
@@ -167,7 +179,9 @@ void WordBoardCreator::PollBoards() {
     }
 }
 
-void WordBoardCreator::OnDestroy() { AbortAll(); }
+void WordBoardCreator::OnDestroy() {
+    AbortAll();
+}
 
 void WordBoardCreator::AbortAll() {
     while (!activeThreads.empty()) AbortBoardCreation(activeThreads.back().id);
@@ -200,8 +214,8 @@ void WordBoardCreator::ProcessBoard(const std::shared_ptr<WordBoard>& boardPtr,
     board.stopwatch->Start();
 
     BoardState state = BoardState::DoneSuccess;
-    if (!words.empty()) state = CompleteBoard(board, total - f * f, words) ? BoardState::DoneSuccess
-                                                                           : BoardState::DoneFailed;
+    if (!words.empty())
+        state = CompleteBoard(board, total - f * f, words) ? BoardState::DoneSuccess : BoardState::DoneFailed;
     // An abandoned board gets no further write.
     if (Stopping(board)) return;
     // Stopped before publishing, so that a delivered board's stopwatch is not written under its reader.
@@ -397,7 +411,8 @@ std::vector<WordBoard> WordBoardCreator::GetAllBoardRegionCombinations(WordBoard
     }
     const std::vector<int> corners = GetCornerRegionIndexes(board, c);
     auto append = [&result](WordBoard& b) {
-        for (WordBoard& combination : GetAllBoardRegionCombinations(b)) result.push_back(std::move(combination));
+        for (WordBoard& combination : GetAllBoardRegionCombinations(b))
+            result.push_back(std::move(combination));
     };
     if (corners.size() == 2) {
         const int rc = board.wordTiles[c].region;
@@ -478,7 +493,8 @@ std::vector<int> WordBoardCreator::GetCornerRegionIndexes(const WordBoard& board
     std::vector<int> seen;
     for (int c : corners) {
         const auto& tile = board.wordTiles[c];
-        if (tile.region == 0 || tile.region == region || tile.regionLocked || Contains(seen, tile.region)) continue;
+        if (tile.region == 0 || tile.region == region || tile.regionLocked || Contains(seen, tile.region))
+            continue;
         seen.push_back(tile.region);
         result.push_back(c);
     }
@@ -517,7 +533,8 @@ WordBoardCreator::RegionIndexMap WordBoardCreator::GetRegionIndexes(const WordBo
     for (int i = 0; i < count; ++i) {
         const int region = board.wordTiles[i].region;
         if (region == 0) continue;
-        auto it = std::find_if(map.begin(), map.end(), [&](const auto& entry) { return entry.first == region; });
+        auto it =
+            std::find_if(map.begin(), map.end(), [&](const auto& entry) { return entry.first == region; });
         if (it == map.end()) {
             map.emplace_back(region, std::vector<int>{});
             it = map.end() - 1;

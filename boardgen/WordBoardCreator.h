@@ -15,7 +15,7 @@
 /// Builds word-blocks boards from word lists, one worker thread per generation, and hands each finished
 /// board to its callback on the main thread. Every public operation runs on the main thread.
 class WordBoardCreator : public engine::Component {
-public:
+  public:
     /// Receives a finished board (DoneSuccess or DoneFailed); called on the main thread from the poll.
     using OnBoardFinished = std::function<void(std::shared_ptr<WordBoard>)>;
 
@@ -55,7 +55,7 @@ public:
     /// Reseeds the source of fresh seeds (by default seeded from the OS), for reproducible runs.
     void SetSeedSource(uint32_t seed) { seedSource_.seed(seed); }
 
-protected:
+  protected:
     void Update() override { PollBoards(); }
     /// Aborts every running generation, last first; no callback is called for them.
     void OnDestroy() override;
@@ -66,7 +66,7 @@ protected:
     /// Called by the poll after it has replaced the generation `id` by a new one with a fresh seed.
     virtual void OnGenerationRestarted(const std::string& id) { (void)id; }
 
-private:
+  private:
     friend struct WordBoardCreatorAccess;
 
     using RegionIndexMap = std::vector<std::pair<int, std::vector<int>>>;
@@ -75,12 +75,14 @@ private:
     void AbortAll();
 
     // The search, run on the worker thread; each step touches only the board it is given.
-    static void ProcessBoard(const std::shared_ptr<WordBoard>& board, const std::vector<std::u16string>& words);
-    static bool CompleteBoard(WordBoard& board, int extraTilesToPick, const std::vector<std::u16string>& words);
+    static void ProcessBoard(const std::shared_ptr<WordBoard>& board,
+                             const std::vector<std::u16string>& words);
+    static bool CompleteBoard(WordBoard& board, int extraTilesToPick,
+                              const std::vector<std::u16string>& words);
     static bool PlaceLetters(WordBoard& board, const std::vector<int>& validIndexes,
                              const std::vector<std::u16string>& words, int letterIndex, int lastPlacedIndex);
-    static std::vector<int> GetPossibleLetterPositions(const WordBoard& board, const std::vector<int>& validIndexes,
-                                                       int fromTile);
+    static std::vector<int> GetPossibleLetterPositions(const WordBoard& board,
+                                                       const std::vector<int>& validIndexes, int fromTile);
     static bool FillRestOfWords(WordBoard& board, const std::vector<int>& validIndexes,
                                 const std::vector<std::u16string>& words);
 

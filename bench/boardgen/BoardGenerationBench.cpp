@@ -28,11 +28,11 @@ const std::vector<std::string>& WordList(int letters) {
 
 // Opens the seeded form with a budget, as the authoring tool does.
 class BenchCreator : public WordBoardCreator {
-public:
+  public:
     using WordBoardCreator::StartCreatingBoard;
     int restarts = 0;
 
-protected:
+  protected:
     void OnGenerationRestarted(const std::string&) override { ++restarts; }
 };
 
@@ -67,7 +67,8 @@ void BM_Generate(benchmark::State& state) {
                 creator.PollBoards();
                 if (!done) std::this_thread::sleep_for(std::chrono::microseconds(50));
             }
-            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            times.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
         restarts = creator.restarts;
     }
@@ -111,7 +112,8 @@ void RunBatch(benchmark::State& state, const std::vector<boardgen::LevelWords>& 
 
 void BM_BatchShippedContent(benchmark::State& state) {
     std::string error;
-    auto levels = boardgen::LoadContentLevels(std::string(BOARDGEN_DATA_DIR) + "/wordblocks/wordblocks.json", error);
+    auto levels =
+        boardgen::LoadContentLevels(std::string(BOARDGEN_DATA_DIR) + "/wordblocks/wordblocks.json", error);
     if (!levels) {
         state.SkipWithError(error.c_str());
         return;

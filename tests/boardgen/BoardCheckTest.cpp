@@ -1,5 +1,3 @@
-#include "tools/boardgen/BoardCheck.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +7,7 @@
 #include "boardgen/Utilities.h"
 #include "boardgen/WordBoardCreator.h"
 #include "engine/Log.h"
+#include "tools/boardgen/BoardCheck.h"
 
 TEST(BoardCheck, NamesTheFaultOfABoardFile) {
     engine::log::SetEcho(false);
@@ -22,14 +21,28 @@ TEST(BoardCheck, NamesTheFaultOfABoardFile) {
     };
     const Case cases[] = {
         {"a playable board", good, {"CAT", "DOG"}, ""},
-        {"words in another order still trace", "A_0,3,DOG_CAT,11C11D00011A11O00011T11G000", {"DOG", "CAT"}, ""},
+        {"words in another order still trace",
+         "A_0,3,DOG_CAT,11C11D00011A11O00011T11G000",
+         {"DOG", "CAT"},
+         ""},
         {"not a board file", "A_0,3,CAT", {"CAT"}, "has 3 fields instead of 4"},
         {"too many tiles", good + "000", {"CAT", "DOG"}, "it has 10 tiles instead of 9"},
-        {"other words than the level's", good, {"CAT", "COG"}, "its words are \"CAT DOG\" but the level's are"},
+        {"other words than the level's",
+         good,
+         {"CAT", "COG"},
+         "its words are \"CAT DOG\" but the level's are"},
         {"a used tile without a letter", "A_0,2,AB,11A11B100000", {"AB"}, "tile 2 is used but has no letter"},
-        {"a letter outside the shape", "A_0,2,AB,11A11B010000", {"AB"}, "tile 2 has a letter but is not used"},
-        {"letters left over", "A_0,2,AB,11A11B11C000", {"AB"}, "the words have 2 letters but the board has 3"},
-        {"a word that breaks its chain", "A_0,3,AB_CD,11A11C00000000000000011D11B", {"AB", "CD"},
+        {"a letter outside the shape",
+         "A_0,2,AB,11A11B010000",
+         {"AB"},
+         "tile 2 has a letter but is not used"},
+        {"letters left over",
+         "A_0,2,AB,11A11B11C000",
+         {"AB"},
+         "the words have 2 letters but the board has 3"},
+        {"a word that breaks its chain",
+         "A_0,3,AB_CD,11A11C00000000000000011D11B",
+         {"AB", "CD"},
          "cannot be traced"},
         {"two words on one tile", "A_0,2,AB_AB,11A11B11X11Y", {"AB", "AB"}, "cannot be traced"},
     };
@@ -67,8 +80,8 @@ TEST(BoardCheck, EveryDeliveredSuccessfulBoardPassesTheCheck) {
             }
             const std::string id = "P_" + std::to_string(started++);
             lists[id] = words;
-            ASSERT_TRUE(creator.StartCreatingBoard(id, words, draw(0, 1 << 30),
-                                                   [&](std::shared_ptr<WordBoard> b) { delivered.push_back(b); }));
+            ASSERT_TRUE(creator.StartCreatingBoard(
+                id, words, draw(0, 1 << 30), [&](std::shared_ptr<WordBoard> b) { delivered.push_back(b); }));
         }
         creator.PollBoards();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -80,7 +93,8 @@ TEST(BoardCheck, EveryDeliveredSuccessfulBoardPassesTheCheck) {
         ++successes;
         const auto& words = lists[board->id];
         EXPECT_EQ(boardgen::CheckBoard(*board, words), "") << board->id;
-        EXPECT_EQ(boardgen::CheckBoardText(Utilities::FormatBoardFile(*board), board->id, words), "") << board->id;
+        EXPECT_EQ(boardgen::CheckBoardText(Utilities::FormatBoardFile(*board), board->id, words), "")
+            << board->id;
     }
     EXPECT_GT(successes, kLists * 9 / 10);
 }

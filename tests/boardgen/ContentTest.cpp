@@ -1,16 +1,17 @@
-#include "tools/boardgen/Content.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "tools/boardgen/Content.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string WriteTemp(const std::string& name, const std::string& text) {
-    const fs::path path = fs::temp_directory_path() / ("boardgen_content_" + std::to_string(::getpid()) + name);
+    const fs::path path =
+        fs::temp_directory_path() / ("boardgen_content_" + std::to_string(::getpid()) + name);
     std::ofstream(path, std::ios::binary) << text;
     return path.string();
 }

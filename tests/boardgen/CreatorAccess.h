@@ -31,10 +31,12 @@ struct WordBoardCreatorAccess {
     static bool CompleteBoard(WordBoard& b, int extra, const std::vector<std::string>& words) {
         return WordBoardCreator::CompleteBoard(b, extra, Units(words));
     }
-    static bool PlaceLetters(WordBoard& b, const std::vector<int>& valid, const std::vector<std::string>& words) {
+    static bool PlaceLetters(WordBoard& b, const std::vector<int>& valid,
+                             const std::vector<std::string>& words) {
         return WordBoardCreator::PlaceLetters(b, valid, Units(words), 0, -1);
     }
-    static bool FillRestOfWords(WordBoard& b, const std::vector<int>& valid, const std::vector<std::string>& words) {
+    static bool FillRestOfWords(WordBoard& b, const std::vector<int>& valid,
+                                const std::vector<std::string>& words) {
         return WordBoardCreator::FillRestOfWords(b, valid, Units(words));
     }
     static std::vector<int> Positions(const WordBoard& b, const std::vector<int>& valid, int from) {
@@ -44,11 +46,14 @@ struct WordBoardCreatorAccess {
         WordBoardCreator::ResetRegions(b);
         WordBoardCreator::FillRegions(b, valid);
     }
-    static std::vector<WordBoard> Combinations(WordBoard& b) { return WordBoardCreator::GetAllBoardRegionCombinations(b); }
+    static std::vector<WordBoard> Combinations(WordBoard& b) {
+        return WordBoardCreator::GetAllBoardRegionCombinations(b);
+    }
     static RegionIndexMap RegionIndexes(const WordBoard& b) { return WordBoardCreator::GetRegionIndexes(b); }
     static bool TryFit(std::vector<int>& regionSizes, std::vector<int>& wordSizes, std::vector<int>& regions,
                        std::vector<int>& wordIndexes, std::map<int, std::vector<int>>& assignments) {
-        return WordBoardCreator::TryFitWordsIntoRegions(regionSizes, wordSizes, regions, wordIndexes, assignments);
+        return WordBoardCreator::TryFitWordsIntoRegions(regionSizes, wordSizes, regions, wordIndexes,
+                                                        assignments);
     }
     static const std::vector<WordBoardCreator::ActiveThread>& Active(const WordBoardCreator& c) {
         return c.activeThreads;

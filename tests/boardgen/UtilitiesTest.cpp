@@ -1,11 +1,10 @@
-#include "boardgen/Utilities.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "boardgen/Utilities.h"
 #include "engine/Log.h"
 
 namespace fs = std::filesystem;
@@ -14,13 +13,12 @@ namespace {
 
 // A data folder of its own per test, holding Resources/.
 class BoardFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::log::SetEcho(false);
         engine::log::Clear();
-        root = fs::temp_directory_path() /
-               ("boardgen_files_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() / ("boardgen_files_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "Resources" / "Boards");
         previousRoot = Utilities::ResourcesRoot();
@@ -61,7 +59,8 @@ TEST(BoardPaths, DirectoriesGetOneLeadingAndOneTrailingSlash) {
     const std::string previous = Utilities::ResourcesRoot();
     Utilities::SetResourcesRoot("/app/data");
     EXPECT_EQ(Utilities::GetBoardFileDirectoryFullPath("Boards"), "/app/data/Resources/Boards/");
-    EXPECT_EQ(Utilities::GetBoardFileFullPath("Boards", "Old_Songs_3"), "/app/data/Resources/Boards/Old_Songs_3.csv");
+    EXPECT_EQ(Utilities::GetBoardFileFullPath("Boards", "Old_Songs_3"),
+              "/app/data/Resources/Boards/Old_Songs_3.csv");
     EXPECT_EQ(Utilities::GetBoardFileFullPath("", "Old_Songs_3"), "/app/data/Resources/Old_Songs_3.csv");
     Utilities::SetResourcesRoot(previous);
 }
@@ -124,7 +123,8 @@ TEST_F(BoardFiles, MalformedFilesAreRefusedNamingTheResource) {
         engine::log::Clear();
         Write("Boards/Bad_0.csv", c.text);
         EXPECT_FALSE(Utilities::LoadWordBoard("Boards", "Bad_0").has_value()) << c.text;
-        EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error, "The board file \"Boards/Bad_0\" ")) << c.text;
+        EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error, "The board file \"Boards/Bad_0\" "))
+            << c.text;
         EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error, c.fault)) << c.text;
         EXPECT_EQ(engine::log::Lines().size(), 1u);
     }
@@ -137,10 +137,9 @@ TEST_F(BoardFiles, LocationsOutsideTheResourcesAreRefused) {
         const char* id;
     };
     const Case cases[] = {
-        {"Boards/..", "Secret"},  {"..", "Resources/Secret"}, {"../Resources", "Secret"},
-        {"//etc", "passwd"},     {"Boards", "../Secret"},     {"Boards", "a/b"},
-        {"Boards", "a\\b"},      {"Boards", ".."},            {"Boards", ""},
-        {"C:/Windows", "x"},
+        {"Boards/..", "Secret"}, {"..", "Resources/Secret"}, {"../Resources", "Secret"}, {"//etc", "passwd"},
+        {"Boards", "../Secret"}, {"Boards", "a/b"},          {"Boards", "a\\b"},         {"Boards", ".."},
+        {"Boards", ""},          {"C:/Windows", "x"},
     };
     for (const auto& c : cases) {
         engine::log::Clear();
@@ -157,7 +156,8 @@ TEST_F(BoardFiles, GameBuildOnlyLogsWhenSaving) {
     board.words = {"A"};
     board.wordTiles = {{true, true, u'A', 0, false}};
     EXPECT_FALSE(Utilities::SaveWordBoard(board, "Boards"));
-    EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error, "boards can be saved only in the editing environment"));
+    EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error,
+                                      "boards can be saved only in the editing environment"));
     EXPECT_FALSE(fs::exists(root / "Resources" / "Boards" / "Fruit_0.csv"));
 }
 
@@ -167,8 +167,10 @@ TEST_F(BoardFiles, ToolBuildWritesAFileThatReadsBackTheSame) {
     board.id = "Old_Songs_3";
     board.size = 2;
     board.words = {"ÉTÉ", "O"};
-    board.wordTiles = {{true, true, u'É', 0, false}, {true, true, u'T', 0, false},
-                       {true, true, u'É', 0, false}, {true, true, u'O', 0, false}};
+    board.wordTiles = {{true, true, u'É', 0, false},
+                       {true, true, u'T', 0, false},
+                       {true, true, u'É', 0, false},
+                       {true, true, u'O', 0, false}};
     ASSERT_TRUE(Utilities::SaveWordBoard(board, "Songs"));
     const fs::path file = root / "Resources" / "Songs" / "Old_Songs_3.csv";
     ASSERT_TRUE(fs::exists(file));
@@ -193,7 +195,8 @@ TEST_F(BoardFiles, WrittenTilesUseZeroForFalseAndForNoLetter) {
     board.id = "T_0";
     board.size = 2;
     board.words = {"AB"};
-    board.wordTiles = {{true, true, u'A', 0, false}, {true, false, u'q', 0, false}, {}, {true, true, u'B', 0, false}};
+    board.wordTiles = {
+        {true, true, u'A', 0, false}, {true, false, u'q', 0, false}, {}, {true, true, u'B', 0, false}};
     EXPECT_EQ(Utilities::FormatBoardFile(board), "T_0,2,AB,11A10000011B");
 }
 

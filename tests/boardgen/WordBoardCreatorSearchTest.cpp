@@ -23,7 +23,8 @@ std::vector<int> TilesOf(const WordBoard& board, const std::string& letters) {
     std::vector<int> tiles;
     for (char c : letters)
         for (int i = 0; i < static_cast<int>(board.wordTiles.size()); ++i)
-            if (board.wordTiles[i].hasLetter && board.wordTiles[i].letter == static_cast<char16_t>(c)) tiles.push_back(i);
+            if (board.wordTiles[i].hasLetter && board.wordTiles[i].letter == static_cast<char16_t>(c))
+                tiles.push_back(i);
     return tiles;
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <thread>
 
+#include "boardgen/BoardgenTypes.h"
 #include "engine/testing/Harness.h"
 #include "tests/boardgen/CreatorAccess.h"
 #include "tools/boardgen/BoardCheck.h"
@@ -18,7 +19,7 @@ const std::vector<std::string> kSmall = {"CAT", "DOG", "OWL"};
 const std::vector<std::string> kMedium = {"PLANET", "COMET", "ORBIT", "MOON", "STAR"};
 
 class CreatorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::log::SetEcho(false);
         engine::log::Clear();
@@ -82,8 +83,8 @@ TEST_F(CreatorTest, RunningIdIsRefusedAndTheRunningGenerationGoesOn) {
     const WordBoard* running = Access::Active(*creator)[0].board.get();
 
     EXPECT_FALSE(creator->StartCreatingBoard("Fruit_1", kMedium, count));
-    EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error,
-                                      "Could not start board creation because the id \"Fruit_1\" already exist."));
+    EXPECT_TRUE(engine::log::Contains(
+        engine::LogLevel::Error, "Could not start board creation because the id \"Fruit_1\" already exist."));
     ASSERT_EQ(Access::Active(*creator).size(), 1u);
     EXPECT_EQ(Access::Active(*creator)[0].board.get(), running);
     EXPECT_FALSE(creator->StartCreatingBoard("Fruit_2", kSmall, WordBoardCreator::OnBoardFinished{}));
@@ -150,8 +151,8 @@ TEST_F(CreatorTest, RestartReplacesTheBoardAndOnlyTheNewOneIsDelivered) {
 
 TEST_F(CreatorTest, ZeroRestartTimeDeliversOnlyAWorkerThatFinishedBeforeAPoll) {
     std::shared_ptr<WordBoard> delivered;
-    ASSERT_TRUE(creator->StartCreatingBoard("zero", kMedium, [&](std::shared_ptr<WordBoard> b) { delivered = b; },
-                                            int64_t{0}));
+    ASSERT_TRUE(creator->StartCreatingBoard(
+        "zero", kMedium, [&](std::shared_ptr<WordBoard> b) { delivered = b; }, int64_t{0}));
     std::set<const WordBoard*> attempts;
     const WordBoard* last = nullptr;
     ASSERT_TRUE(StepUntil([&] {
@@ -197,16 +198,35 @@ TEST_F(CreatorTest, DestroyingTheComponentAbortsEverythingWithoutCallbacks) {
 
 TEST_F(CreatorTest, AbortStopsALongSearchAtItsNextPlacementStep) {
     // A large board keeps its worker busy; the stop flag must end it promptly, with no delivery.
-    const std::vector<std::string> large = {"ELEPHANT", "GIRAFFE", "ZEBRA", "MONKEY", "PANDA", "CAMEL",
-                                            "BEAVER", "OTTER", "WALRUS", "BISON"};
+    const std::vector<std::string> large = {"ELEPHANT", "GIRAFFE", "ZEBRA", "MONKEY", "PANDA",
+                                            "CAMEL",    "BEAVER",  "OTTER", "WALRUS", "BISON"};
     int calls = 0;
     ASSERT_TRUE(creator->StartCreatingBoard("big", large, [&](std::shared_ptr<WordBoard>) { ++calls; }));
     const std::shared_ptr<WordBoard> board = Access::Active(*creator)[0].board;
     creator->AbortBoardCreation("big");
     EXPECT_TRUE(board->stopRequested.load());
     // The worker lets go of its share of the board when its thread ends.
-    for (int i = 0; i < 2000 && board.use_count() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 2000 && board.use_count() > 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(board.use_count(), 1);
     h.StepFrames(5);
     EXPECT_EQ(calls, 0);
+}
+
+TEST(CreatorScene, ASceneCreatorPollsInItsFrames) {
+    engine::testing::Harness h;
+    RegisterBoardgenTypes(h.registry());
+    ASSERT_TRUE(h.LoadSceneText(
+        R"({"objects": [{"name": "Generator", "components": [{"type": "WordBoardCreator"}]}]})"));
+    engine::GameObject* go = h.engine().Find("Generator");
+    ASSERT_NE(go, nullptr);
+    auto* creator = go->GetComponent<WordBoardCreator>();
+    ASSERT_NE(creator, nullptr);
+    bool done = false;
+    ASSERT_TRUE(creator->StartCreatingBoard("s", kSmall, [&](std::shared_ptr<WordBoard>) { done = true; }));
+    for (int i = 0; i < 2000 && !done; ++i) {
+        h.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(done);
 }

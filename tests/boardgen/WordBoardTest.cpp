@@ -1,15 +1,16 @@
-#include "boardgen/WordBoard.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include "boardgen/WordBoard.h"
 
 TEST(WordBoard, CopyHasSameTilesButFreshGenerationState) {
     WordBoard board;
     board.id = "Animals_2";
     board.size = 2;
     board.words = {"CAT"};
-    board.wordTiles = {{true, true, u'C', 3, true}, {true, true, u'A', 1, false}, {true, false, u'x', 0, false}, {}};
+    board.wordTiles = {
+        {true, true, u'C', 3, true}, {true, true, u'A', 1, false}, {true, false, u'x', 0, false}, {}};
     board.boardState = WordBoard::BoardState::DoneSuccess;
     board.randSeed = 77;
     board.rand = std::make_unique<boardgen::BoardRandom>(77);

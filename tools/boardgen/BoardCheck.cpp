@@ -43,7 +43,8 @@ std::string CheckBoard(const WordBoard& board, const std::vector<std::string>& l
     if (board.size < 0) return "the size " + std::to_string(board.size) + " is negative";
     const size_t expected = static_cast<size_t>(board.size) * static_cast<size_t>(board.size);
     if (board.wordTiles.size() != expected)
-        return "it has " + std::to_string(board.wordTiles.size()) + " tiles instead of " + std::to_string(expected);
+        return "it has " + std::to_string(board.wordTiles.size()) + " tiles instead of " +
+               std::to_string(expected);
     if (board.words != levelWords) {
         std::string given;
         for (const auto& w : board.words) given += (given.empty() ? "" : " ") + w;
@@ -55,7 +56,8 @@ std::string CheckBoard(const WordBoard& board, const std::vector<std::string>& l
     for (size_t i = 0; i < board.wordTiles.size(); ++i) {
         const auto& tile = board.wordTiles[i];
         if (tile.used != tile.hasLetter)
-            return "tile " + std::to_string(i) + (tile.used ? " is used but has no letter" : " has a letter but is not used");
+            return "tile " + std::to_string(i) +
+                   (tile.used ? " is used but has no letter" : " has a letter but is not used");
         if (tile.hasLetter) ++letters;
     }
     Tracer tracer{board, {}, std::vector<bool>(board.wordTiles.size(), false)};
@@ -65,9 +67,10 @@ std::string CheckBoard(const WordBoard& board, const std::vector<std::string>& l
         total += tracer.words.back().size();
     }
     if (total != letters)
-        return "the words have " + std::to_string(total) + " letters but the board has " + std::to_string(letters) +
-               " used tiles";
-    if (!tracer.Trace(0, 0, -1)) return "the words cannot be traced as chains of adjacent tiles covering the board";
+        return "the words have " + std::to_string(total) + " letters but the board has " +
+               std::to_string(letters) + " used tiles";
+    if (!tracer.Trace(0, 0, -1))
+        return "the words cannot be traced as chains of adjacent tiles covering the board";
     return "";
 }
 

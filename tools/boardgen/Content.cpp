@@ -1,9 +1,8 @@
 #include "tools/boardgen/Content.h"
 
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "boardgen/Utilities.h"
 
@@ -83,7 +82,8 @@ std::vector<LevelWords> LevelsFromLists(const std::string& category, const std::
         // Split at "," only: a word holding "_" must still reach the check below.
         for (;;) {
             const size_t at = list.find(',', start);
-            entry.words.push_back(list.substr(start, at == std::string::npos ? std::string::npos : at - start));
+            entry.words.push_back(
+                list.substr(start, at == std::string::npos ? std::string::npos : at - start));
             if (at == std::string::npos) break;
             start = at + 1;
         }
@@ -95,8 +95,8 @@ std::vector<LevelWords> LevelsFromLists(const std::string& category, const std::
 std::vector<std::string> FindUnstorableWords(const std::vector<LevelWords>& levels) {
     std::vector<std::string> faults;
     for (const auto& level : levels) {
-        const std::string where = "level " + std::to_string(level.index + 1) + " of \"" + level.category + "\" (" +
-                                  level.boardId + ")";
+        const std::string where = "level " + std::to_string(level.index + 1) + " of \"" + level.category +
+                                  "\" (" + level.boardId + ")";
         if (level.boardId.find(',') != std::string::npos)
             faults.push_back(where + ": the board id contains a \",\"");
         if (level.words.empty()) faults.push_back(where + ": has no words");

@@ -15,12 +15,12 @@ namespace {
 
 // Opens the seeded form with a budget and counts the restarts of the poll.
 class ToolBoardCreator : public WordBoardCreator {
-public:
+  public:
     using WordBoardCreator::StartCreatingBoard;
     std::map<std::string, int> restartsById;
     int restarts = 0;
 
-protected:
+  protected:
     void OnGenerationRestarted(const std::string& id) override {
         ++restarts;
         ++restartsById[id];

@@ -13,10 +13,10 @@ namespace boardgen {
 /// How a batch of boards is generated.
 struct GenerateOptions {
     std::string boardsDirectory = "Boards";  ///< below the resources folder
-    unsigned jobs = 1;                        ///< generations running at once
-    std::optional<uint32_t> seed;             ///< base seed; each level's seed derives from it and its id
-    int64_t restartMs = -1;                   ///< search budget per attempt; negative: no budget
-    int maxRestarts = 100;                    ///< a level restarted more often than this fails
+    unsigned jobs = 1;                       ///< generations running at once
+    std::optional<uint32_t> seed;            ///< base seed; each level's seed derives from it and its id
+    int64_t restartMs = -1;                  ///< search budget per attempt; negative: no budget
+    int maxRestarts = 100;                   ///< a level restarted more often than this fails
     bool writeFiles = true;
     const std::atomic<bool>* interrupt = nullptr;  ///< set (by a signal handler) to stop early
 };

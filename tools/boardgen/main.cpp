@@ -1,6 +1,7 @@
 // boardgen: writes the board file of every configured word-blocks level, and checks board files.
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
 #include <csignal>
@@ -13,8 +14,6 @@
 #include <sstream>
 #include <thread>
 
-#include <CLI/CLI.hpp>
-
 #include "boardgen/Utilities.h"
 #include "engine/Log.h"
 #include "tools/boardgen/BoardCheck.h"
@@ -25,7 +24,9 @@ namespace {
 
 std::atomic<bool> gInterrupted{false};
 
-extern "C" void OnInterrupt(int) { gInterrupted.store(true); }
+extern "C" void OnInterrupt(int) {
+    gInterrupted.store(true);
+}
 
 std::string FormatProgress(const boardgen::GenerateSummary& s) {
     char line[160];
@@ -126,7 +127,8 @@ int Check(const std::vector<boardgen::LevelWords>& levels, const std::vector<std
             report(path, boardgen::CheckBoard(*board, it != byId.end() ? it->second->words : board->words));
         }
     }
-    std::cout << "Checked " << checked << " board files: " << faults << (faults == 1 ? " fault" : " faults") << "\n";
+    std::cout << "Checked " << checked << " board files: " << faults << (faults == 1 ? " fault" : " faults")
+              << "\n";
     return faults > 0 ? 1 : 0;
 }
 
@@ -148,13 +150,17 @@ int main(int argc, char** argv) {
     int maxRestarts = 100;
     std::vector<std::string> files;
 
-    app.add_option("--content", contentPath, "Word-blocks content file (the one the game reads)")->capture_default_str();
+    app.add_option("--content", contentPath, "Word-blocks content file (the one the game reads)")
+        ->capture_default_str();
     app.add_option("--data", dataDir, "Data folder that holds Resources/")->capture_default_str();
     app.add_option("--boards-dir", boardsDirectory, "Board folder below Resources/")->capture_default_str();
-    app.add_option("--words", wordLists, "A level's words, comma-separated (repeatable); replaces the content file");
+    app.add_option("--words", wordLists,
+                   "A level's words, comma-separated (repeatable); replaces the content file");
     app.add_option("--category", category, "Category of the --words levels, for their board ids")
         ->capture_default_str();
-    app.add_option("-j,--jobs", jobs, "Generations at once")->capture_default_str()->check(CLI::Range(1u, 1024u));
+    app.add_option("-j,--jobs", jobs, "Generations at once")
+        ->capture_default_str()
+        ->check(CLI::Range(1u, 1024u));
     auto* seedOption = app.add_option("--seed", seed, "Base seed, for reproducible boards");
     app.add_option("--restart-ms", restartMs, "Search time after which an attempt restarts with a fresh seed")
         ->capture_default_str()
