@@ -57,6 +57,7 @@ GenerateSummary GenerateBoards(const std::vector<LevelWords>& levels, const Gene
     const int64_t budget = options.restartMs < 0 ? std::numeric_limits<int64_t>::max() : options.restartMs;
     size_t next = 0;
     bool changed = true;
+    auto lastReport = started;
 
     auto finish = [&](const LevelWords& level, const std::shared_ptr<WordBoard>& board) {
         changed = true;
@@ -112,8 +113,10 @@ GenerateSummary GenerateBoards(const std::vector<LevelWords>& levels, const Gene
             }
         }
         summary.restarts = creator.restarts;
-        if (changed) {
+        // Also now and then, so that a shown elapsed time keeps moving during a long search.
+        if (changed || Clock::now() - lastReport > std::chrono::milliseconds(250)) {
             report();
+            lastReport = Clock::now();
             changed = false;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
