@@ -36,7 +36,7 @@ struct GenerateSummary {
 int32_t LevelSeed(uint32_t baseSeed, const std::string& boardId);
 
 /// Generates and (unless told not to) writes the board of every level, at most `jobs` at once. Runs on
-/// the calling thread, polling the workers; onProgress is called whenever a counter changes.
+/// the calling thread, polling the workers; onProgress is called when a counter changes and every 250 ms.
 GenerateSummary GenerateBoards(const std::vector<LevelWords>& levels, const GenerateOptions& options,
                                const std::function<void(const GenerateSummary&)>& onProgress = {});
 

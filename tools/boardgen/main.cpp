@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
     app.add_option("-j,--jobs", jobs, "Generations at once")
         ->capture_default_str()
         ->check(CLI::Range(1u, 1024u));
-    auto* seedOption = app.add_option("--seed", seed, "Base seed, for reproducible boards");
+    auto* seedOption =
+        app.add_option("--seed", seed, "Base seed: a level that needs no restart always gets the same board");
     app.add_option("--restart-ms", restartMs, "Search time after which an attempt restarts with a fresh seed")
         ->capture_default_str()
         ->check(CLI::Range(int64_t{0}, std::numeric_limits<int64_t>::max()));
