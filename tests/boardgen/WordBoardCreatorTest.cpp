@@ -230,3 +230,25 @@ TEST(CreatorScene, ASceneCreatorPollsInItsFrames) {
     }
     EXPECT_TRUE(done);
 }
+
+TEST_F(CreatorTest, CallbacksMayStartAndAbortGenerationsDuringThePoll) {
+    std::vector<std::string> delivered;
+    std::function<void(std::shared_ptr<WordBoard>)> note = [&](std::shared_ptr<WordBoard> b) {
+        delivered.push_back(b->id);
+    };
+    auto again = [&](std::shared_ptr<WordBoard> b) {
+        delivered.push_back(b->id);
+        // The id is free again inside its own callback; the other entry goes away under the poll's feet.
+        EXPECT_TRUE(creator->StartCreatingBoard(b->id, kSmall, note));
+        creator->AbortBoardCreation("victim");
+    };
+    ASSERT_TRUE(creator->StartCreatingBoard("victim", kSmall, note));
+    ASSERT_TRUE(creator->StartCreatingBoard("again", kSmall, again));
+    WaitFinished(0);
+    WaitFinished(1);
+    h.Step();
+    EXPECT_EQ(delivered, std::vector<std::string>{"again"});
+    EXPECT_EQ(creator->CurrentlyCreatingBoards(), std::vector<std::string>{"again"});
+    ASSERT_TRUE(StepUntil([&] { return delivered.size() == 2; }));
+    EXPECT_EQ(delivered[1], "again");
+}
