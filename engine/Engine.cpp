@@ -39,6 +39,20 @@ Engine::~Engine() {
 
 void Engine::AddSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }
 
+namespace {
+// Removes an item from its owner's list; the caller keeps it alive until the frame ends.
+template <class T>
+std::shared_ptr<T> TakeOut(std::vector<std::shared_ptr<T>>& list, const T* item) {
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == item) {
+            auto kept = std::move(*it);
+            list.erase(it);
+            return kept;
+        }
+    return nullptr;
+}
+}  // namespace
+
 // --- frame ------------------------------------------------------------------------------------------
 
 bool Engine::ByExecutionOrder(const Component* a, const Component* b) {
@@ -163,13 +177,7 @@ void Engine::RunDestroyQueue() {
         c->destroyed_ = true;
         CancelContinuations(c);
         if (c->awoken_) c->OnDestroy();
-        auto& list = owner->components_;
-        for (auto it = list.begin(); it != list.end(); ++it)
-            if (it->get() == c) {
-                componentGraveyard_.push_back(*it);
-                list.erase(it);
-                break;
-            }
+        if (auto kept = TakeOut(owner->components_, c)) componentGraveyard_.push_back(std::move(kept));
         MarkStructureChanged();
     }
     std::vector<PendingDestroy> now;
@@ -297,13 +305,7 @@ void Engine::DestroyNow(GameObject* go) {
             CancelContinuations(c.get());
             if (c->awoken_) c->OnDestroy();
         }
-    auto& list = go->parent_ ? go->parent_->children_ : roots_;
-    for (auto it = list.begin(); it != list.end(); ++it)
-        if (it->get() == go) {
-            graveyard_.push_back(*it);
-            list.erase(it);
-            break;
-        }
+    if (auto kept = TakeOut(go->parent_ ? go->parent_->children_ : roots_, go)) graveyard_.push_back(std::move(kept));
     MarkStructureChanged();
 }
 
