@@ -70,6 +70,8 @@ struct StoreMaker {
     std::function<std::unique_ptr<SettingsStore>(const std::string& folder)> make;
 };
 
+void PrintTo(const StoreMaker& m, std::ostream* os) { *os << m.name; }
+
 class AnyStore : public ::testing::TestWithParam<StoreMaker> {
 protected:
     void SetUp() override {
