@@ -38,36 +38,30 @@ std::vector<std::string> TypeRegistry::TypeNames() const {
 
 // --- codecs of the built-in components -----------------------------------------------------------------
 
-template <>
-struct FieldCodec<TextAnchor> {
-    static std::string Read(const Json& j, TextAnchor& out, LoadContext&) {
-        static const char* kNames[] = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                                       "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
-        if (j.is_string())
-            for (int i = 0; i < 9; ++i)
-                if (j.get<std::string>() == kNames[i]) {
-                    out = static_cast<TextAnchor>(i);
-                    return "";
-                }
-        return "expected one of UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, "
-               "LowerLeft, LowerCenter, LowerRight";
-    }
-};
+std::string FieldCodec<TextAnchor>::Read(const Json& j, TextAnchor& out, LoadContext&) {
+    static const char* kNames[] = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+                                   "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+    if (j.is_string())
+        for (int i = 0; i < 9; ++i)
+            if (j.get<std::string>() == kNames[i]) {
+                out = static_cast<TextAnchor>(i);
+                return "";
+            }
+    return "expected one of UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, "
+           "LowerLeft, LowerCenter, LowerRight";
+}
 
-template <>
-struct FieldCodec<TextAlign> {
-    static std::string Read(const Json& j, TextAlign& out, LoadContext&) {
-        if (j.is_string()) {
-            const std::string s = j.get<std::string>();
-            if (s == "Left") out = TextAlign::Left;
-            else if (s == "Center") out = TextAlign::Center;
-            else if (s == "Right") out = TextAlign::Right;
-            else return "expected Left, Center or Right";
-            return "";
-        }
-        return "expected Left, Center or Right";
+std::string FieldCodec<TextAlign>::Read(const Json& j, TextAlign& out, LoadContext&) {
+    if (j.is_string()) {
+        const std::string s = j.get<std::string>();
+        if (s == "Left") out = TextAlign::Left;
+        else if (s == "Center") out = TextAlign::Center;
+        else if (s == "Right") out = TextAlign::Right;
+        else return "expected Left, Center or Right";
+        return "";
     }
-};
+    return "expected Left, Center or Right";
+}
 
 template <>
 struct FieldCodec<Material> {

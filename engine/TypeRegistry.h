@@ -18,6 +18,8 @@
 
 namespace engine {
 
+enum class TextAnchor;
+
 using Json = nlohmann::json;
 
 /// State of one scene-file load, passed to field readers: where references resolve, and where
@@ -58,6 +60,8 @@ ENGINE_SIMPLE_CODEC(Sprite)
 ENGINE_SIMPLE_CODEC(AudioClip)
 ENGINE_SIMPLE_CODEC(std::shared_ptr<Texture2D>)
 ENGINE_SIMPLE_CODEC(Ref<GameObject>)
+ENGINE_SIMPLE_CODEC(TextAnchor)
+ENGINE_SIMPLE_CODEC(TextAlign)
 #undef ENGINE_SIMPLE_CODEC
 
 /// Optional values: null (or a missing entry) reads as "without a value".

@@ -1,0 +1,123 @@
+#include "engine/ui/Graphic.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TextLayout.h"
+
+namespace engine::ui {
+
+Vector2 UiDrawContext::ToScreen(const Vector3& world) const {
+    const float h = static_cast<float>(engine.screenHeight());
+    if (!camera) return {world.x, h - world.y};
+    const Vector3 s = camera->WorldToScreenPoint(world);
+    return {s.x, h - s.y};
+}
+
+float UiDrawContext::PixelsPerUnit() const { return camera ? camera->pixelsPerUnit() : 1.0f; }
+
+namespace {
+
+Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+Rect RectOf(const Component& c) {
+    const auto* rt = c.GetComponent<RectTransform>();
+    return rt ? rt->rect() : Rect{};
+}
+
+}  // namespace
+
+DrawItem Graphic::MakeQuad(const UiDrawContext& ctx, const Rect& local) const {
+    const Transform& t = transform();
+    const Vector3 scale = t.lossyScale();
+    const float ppu = ctx.PixelsPerUnit();
+    DrawItem item;
+    item.objectPath = gameObject()->path();
+    item.center = ctx.ToScreen(t.TransformPoint({local.x + local.width / 2, local.y + local.height / 2, 0}));
+    item.size = {std::fabs(local.width * scale.x) * ppu, std::fabs(local.height * scale.y) * ppu};
+    // Screen y points down, so the world's counter-clockwise angle is clockwise on screen.
+    item.rotation = -t.eulerAngles().z;
+    item.color = Multiply(color, ctx.tint);
+    item.clipped = ctx.clipped;
+    item.clip = ctx.clip;
+    return item;
+}
+
+void Image::Draw(UiDrawContext& ctx) const {
+    Rect r = RectOf(*this);
+    if (sprite && sprite->texture && preserveAspect && sprite->rect.width > 0 && sprite->rect.height > 0 &&
+        r.width > 0 && r.height > 0) {
+        const float aspect = sprite->rect.width / sprite->rect.height;
+        if (r.width / r.height > aspect) {
+            const float w = r.height * aspect;
+            r = {r.x + (r.width - w) / 2, r.y, w, r.height};
+        } else {
+            const float h = r.width / aspect;
+            r = {r.x, r.y + (r.height - h) / 2, r.width, h};
+        }
+    }
+    DrawItem item = MakeQuad(ctx, r);
+    if (item.color.a <= 0 || item.size.x <= 0 || item.size.y <= 0) return;
+    if (sprite && sprite->texture) {
+        item.texture = sprite->texture;
+        item.sourceRect = sprite->rect;
+    } else {
+        const Vector3 s = transform().lossyScale();
+        item.cornerRadius = cornerRadius * std::min(std::fabs(s.x), std::fabs(s.y)) * ctx.PixelsPerUnit();
+    }
+    ctx.out.push_back(std::move(item));
+}
+
+float Image::PreferredSize(int axis) const {
+    if (!sprite || !sprite->texture) return -1;
+    return axis == 0 ? sprite->rect.width : sprite->rect.height;
+}
+
+void Text::Draw(UiDrawContext& ctx) const {
+    if (text.empty()) return;
+    const Rect r = RectOf(*this);
+    const Transform& t = transform();
+    const Vector3 scale = t.lossyScale();
+    const float ppu = ctx.PixelsPerUnit();
+    const float unitY = std::fabs(scale.y) * ppu;
+    const float fontPx = static_cast<float>(fontSize) * unitY;
+    if (fontPx < 0.5f || unitY <= 0) return;
+    Backend& be = ctx.engine.backend();
+    const float boxW = r.width * std::fabs(scale.x) * ppu;
+    const auto lines = WrapLines(text, wrap ? boxW : 0, [&](std::string_view s) { return be.MeasureText(s, fontPx).x; });
+    float blockPx = 0;
+    for (const auto& l : lines) blockPx += be.MeasureText(l, fontPx).y;
+    const float block = blockPx / unitY;
+    const int a = static_cast<int>(alignment);
+    const int col = a % 3, row = a / 3;
+    const float cy = row == 0 ? r.y + r.height - block / 2 : row == 1 ? r.y + r.height / 2 : r.y + block / 2;
+    DrawItem item = MakeQuad(ctx, {r.x, cy - block / 2, r.width, block});
+    if (item.color.a <= 0) return;
+    item.kind = DrawItem::Kind::Text;
+    item.text = text;
+    item.fontPixels = fontPx;
+    item.align = col == 0 ? TextAlign::Left : col == 1 ? TextAlign::Center : TextAlign::Right;
+    item.wrap = wrap;
+    ctx.out.push_back(std::move(item));
+}
+
+float Text::PreferredSize(int axis) const {
+    if (text.empty()) return 0;
+    Backend& be = engine().backend();
+    const auto size = static_cast<float>(fontSize);
+    const auto measure = [&](std::string_view s) { return be.MeasureText(s, size).x; };
+    if (axis == 0) {
+        float widest = 0;
+        for (const auto& l : WrapLines(text, 0, measure)) widest = std::max(widest, measure(l));
+        return widest;
+    }
+    float h = 0;
+    for (const auto& l : WrapLines(text, wrap ? RectOf(*this).width : 0, measure)) h += be.MeasureText(l, size).y;
+    return h;
+}
+
+}  // namespace engine::ui

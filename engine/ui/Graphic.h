@@ -1,0 +1,84 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Backend.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Rendering.h"
+#include "engine/Texture.h"
+
+namespace engine {
+class Camera;
+}
+
+namespace engine::ui {
+
+class RectTransform;
+
+/// Where the UI pass puts draw items, and how canvas space maps to the screen.
+struct UiDrawContext {
+    UiDrawContext(Engine& e, std::vector<DrawItem>& o, const Camera* cam = nullptr) : engine(e), out(o), camera(cam) {}
+    Engine& engine;
+    std::vector<DrawItem>& out;
+    /// nullptr for a screen-space canvas (world units are screen pixels), else the drawing camera.
+    const Camera* camera;
+    bool clipped = false;
+    Rect clip;  ///< screen pixels, top-left origin
+    /// Multiplies the colour (a pressed button).
+    Color tint{1, 1, 1, 1};
+    /// World point to screen pixels with a top-left origin.
+    Vector2 ToScreen(const Vector3& world) const;
+    /// Screen pixels per world unit.
+    float PixelsPerUnit() const;
+};
+
+/// A UI element that draws: a picture or a text in its rectangle.
+class Graphic : public Component {
+public:
+    Color color{1, 1, 1, 1};
+    /// Whether pointer presses can land on it (buttons, scroll views).
+    bool raycastTarget = true;
+    /// Emits the draw items of this element.
+    virtual void Draw(UiDrawContext& ctx) const = 0;
+    /// Preferred size on an axis (0 = width) from the content, or -1 when the content has none.
+    virtual float PreferredSize(int axis) const {
+        (void)axis;
+        return -1;
+    }
+
+protected:
+    /// A quad covering the element's rectangle (or a part of it, local units relative to the pivot).
+    DrawItem MakeQuad(const UiDrawContext& ctx, const Rect& local) const;
+};
+
+/// A picture (or a plain rectangle) tinted by `color`, stretched over the rectangle.
+class Image : public Graphic {
+public:
+    std::optional<Sprite> sprite;
+    /// Keeps the picture's proportions, centred in the rectangle.
+    bool preserveAspect = false;
+    /// Rounded corners of a plain rectangle, in canvas units.
+    float cornerRadius = 0;
+    void Draw(UiDrawContext& ctx) const override;
+    /// The picture's size in pixels.
+    float PreferredSize(int axis) const override;
+};
+
+/// A UI text: size in canvas units, colour, placement in the rectangle, wrapping at its width.
+class Text : public Graphic {
+public:
+    Text() { color = {0.196f, 0.196f, 0.196f, 1}; }
+    std::string text;
+    /// Height of a line of text in canvas units.
+    int fontSize = 14;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    /// Breaks lines at the rectangle's width; otherwise lines run past it.
+    bool wrap = true;
+    void Draw(UiDrawContext& ctx) const override;
+    /// Width: the widest line unwrapped; height: the lines wrapped at the current width.
+    float PreferredSize(int axis) const override;
+};
+
+}  // namespace engine::ui

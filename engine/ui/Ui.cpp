@@ -1,0 +1,357 @@
+#include "engine/ui/Ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/TypeRegistry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+
+namespace engine {
+
+namespace {
+
+template <class E, size_t N>
+std::string ReadEnum(const Json& j, E& out, const char* const (&names)[N]) {
+    if (j.is_string())
+        for (size_t i = 0; i < N; ++i)
+            if (j.get<std::string>() == names[i]) {
+                out = static_cast<E>(i);
+                return "";
+            }
+    std::string err = "expected one of";
+    for (size_t i = 0; i < N; ++i) err += std::string(i ? ", " : " ") + names[i];
+    return err;
+}
+
+}  // namespace
+
+template <>
+struct FieldCodec<ui::RenderMode> {
+    static std::string Read(const Json& j, ui::RenderMode& out, LoadContext&) {
+        static const char* const kNames[] = {"ScreenSpaceOverlay", "WorldSpace"};
+        return ReadEnum(j, out, kNames);
+    }
+};
+
+template <>
+struct FieldCodec<ui::GridLayoutGroup::Constraint> {
+    static std::string Read(const Json& j, ui::GridLayoutGroup::Constraint& out, LoadContext&) {
+        static const char* const kNames[] = {"Flexible", "FixedColumnCount", "FixedRowCount"};
+        return ReadEnum(j, out, kNames);
+    }
+};
+
+template <>
+struct FieldCodec<ui::ContentSizeFitter::FitMode> {
+    static std::string Read(const Json& j, ui::ContentSizeFitter::FitMode& out, LoadContext&) {
+        static const char* const kNames[] = {"Unconstrained", "MinSize", "PreferredSize"};
+        return ReadEnum(j, out, kNames);
+    }
+};
+
+template <>
+struct FieldCodec<ui::ScrollRect::MovementType> {
+    static std::string Read(const Json& j, ui::ScrollRect::MovementType& out, LoadContext&) {
+        static const char* const kNames[] = {"Unrestricted", "Elastic", "Clamped"};
+        return ReadEnum(j, out, kNames);
+    }
+};
+
+/// [left, right, top, bottom], or one number for all four.
+template <>
+struct FieldCodec<ui::RectOffset> {
+    static std::string Read(const Json& j, ui::RectOffset& out, LoadContext&) {
+        if (j.is_number()) {
+            const float v = j.get<float>();
+            out = {v, v, v, v};
+            return "";
+        }
+        if (!j.is_array() || j.size() != 4) return "expected [left, right, top, bottom] or a number";
+        for (const auto& e : j)
+            if (!e.is_number()) return "expected [left, right, top, bottom] or a number";
+        out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+        return "";
+    }
+};
+
+}  // namespace engine
+
+namespace engine::ui {
+
+Canvas* RootCanvas(const GameObject& go) {
+    Canvas* root = nullptr;
+    for (const GameObject* g = &go; g; g = g->parent())
+        if (auto* c = g->GetComponent<Canvas>()) root = c;
+    return root;
+}
+
+Vector3 ScreenToCanvasWorld(Engine& engine, const Canvas* root, Vector2 screen) {
+    if (!root || root->renderMode == RenderMode::ScreenSpaceOverlay) return {screen.x, screen.y, 0};
+    Camera* cam = engine.mainCamera();
+    if (!cam) return {screen.x, screen.y, 0};
+    return cam->ScreenToWorldPoint({screen.x, screen.y, 0});
+}
+
+namespace {
+
+void CollectCanvases(GameObject& go, std::vector<Canvas*>& out) {
+    if (go.isDestroyed() || !go.activeSelf()) return;
+    if (auto* c = go.GetComponent<Canvas>(); c && c->enabled()) {
+        out.push_back(c);
+        return;
+    }
+    for (const auto& ch : go.children()) CollectCanvases(*ch, out);
+}
+
+std::vector<Canvas*> RootCanvases(Engine& engine) {
+    std::vector<Canvas*> out;
+    for (const auto& r : engine.roots()) CollectCanvases(*r, out);
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->gameObject()->seq() < b->gameObject()->seq();
+    });
+    return out;
+}
+
+// The screen-pixel box (top-left origin) around a rectangle.
+Rect ScreenBox(const UiDrawContext& ctx, const RectTransform& rt) {
+    Vector3 corners[4];
+    rt.GetWorldCorners(corners);
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const auto& w : corners) {
+        const Vector2 s = ctx.ToScreen(w);
+        x0 = std::min(x0, s.x);
+        y0 = std::min(y0, s.y);
+        x1 = std::max(x1, s.x);
+        y1 = std::max(y1, s.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+const Mask* EnabledMask(const GameObject& go) {
+    auto* m = go.GetComponent<Mask>();
+    return m && m->enabled() && go.GetComponent<RectTransform>() ? m : nullptr;
+}
+
+void Emit(GameObject& go, UiDrawContext& ctx) {
+    if (go.isDestroyed() || !go.activeSelf()) return;
+    const Mask* mask = EnabledMask(go);
+    const Button* button = go.GetComponent<Button>();
+    const Color tint = ctx.tint;
+    if (button && button->isPressed()) ctx.tint = button->pressedColor;
+    if (!mask || mask->showMaskGraphic)
+        for (auto* g : go.GetComponents<Graphic>())
+            if (g->enabled()) g->Draw(ctx);
+    ctx.tint = tint;
+    const bool clipped = ctx.clipped;
+    const Rect clip = ctx.clip;
+    if (mask) {
+        const Rect box = ScreenBox(ctx, *go.GetComponent<RectTransform>());
+        ctx.clip = ctx.clipped ? Intersect(ctx.clip, box) : box;
+        ctx.clipped = true;
+    }
+    for (const auto& ch : go.children()) Emit(*ch, ctx);
+    ctx.clipped = clipped;
+    ctx.clip = clip;
+}
+
+// The last (topmost) target under a world point of the canvas, inside every mask above it.
+void HitTest(GameObject& go, Vector3 world, Graphic*& hit) {
+    if (go.isDestroyed() || !go.activeSelf()) return;
+    auto* rt = go.GetComponent<RectTransform>();
+    const bool inside = rt && rt->ContainsWorldPoint(world);
+    if (inside)
+        for (auto* g : go.GetComponents<Graphic>())
+            if (g->enabled() && g->raycastTarget) hit = g;
+    if (EnabledMask(go) && !inside) return;
+    for (const auto& ch : go.children()) HitTest(*ch, world, hit);
+}
+
+template <class T>
+T* InParents(GameObject* go) {
+    for (; go; go = go->parent())
+        if (auto* t = go->GetComponent<T>(); t && t->isActiveAndEnabled()) return t;
+    return nullptr;
+}
+
+}  // namespace
+
+Graphic* UiSystem::Raycast(Engine& engine, Vector2 screen) const {
+    Graphic* hit = nullptr;
+    for (Canvas* c : RootCanvases(engine)) {
+        Graphic* h = nullptr;
+        HitTest(*c->gameObject(), ScreenToCanvasWorld(engine, c, screen), h);
+        if (h) hit = h;
+    }
+    return hit;
+}
+
+void UiSystem::OnInput(Engine& engine) {
+    const Input& in = engine.input();
+    const Vector2 sp = in.mousePosition();
+    Button* clicked = nullptr;
+    if (in.GetMouseButtonDown()) {
+        if (auto* b = pressed_.get()) b->pressed_ = false;
+        pressed_.reset();
+        scroll_.reset();
+        dragging_ = false;
+        pressScreen_ = sp;
+        if (Graphic* hit = Raycast(engine, sp)) {
+            if (Button* b = InParents<Button>(hit->gameObject()); b && b->interactable) {
+                b->pressed_ = true;
+                pressed_ = b->refAs<Button>();
+            }
+            if (ScrollRect* s = InParents<ScrollRect>(hit->gameObject())) scroll_ = s->refAs<ScrollRect>();
+        }
+    }
+    ScrollRect* scroll = scroll_.get();
+    const auto worldOf = [&](Vector2 screen) {
+        return ScreenToCanvasWorld(engine, RootCanvas(*scroll->gameObject()), screen);
+    };
+    if (scroll && in.GetMouseButton() && !dragging_) {
+        const Vector2 d = sp - pressScreen_;
+        if (std::sqrt(d.x * d.x + d.y * d.y) > dragThreshold) {
+            dragging_ = true;
+            scroll->BeginDrag(worldOf(pressScreen_));
+            if (auto* b = pressed_.get()) b->pressed_ = false;
+            pressed_.reset();
+        }
+    }
+    if (scroll && dragging_) scroll->Drag(worldOf(sp), engine.time().unscaledDeltaTime());
+    if (in.GetMouseButtonUp()) {
+        if (Button* b = pressed_.get()) {
+            b->pressed_ = false;
+            Graphic* hit = Raycast(engine, sp);
+            if (hit && InParents<Button>(hit->gameObject()) == b) clicked = b;
+        }
+        if (scroll) scroll->EndDrag();
+        pressed_.reset();
+        scroll_.reset();
+        dragging_ = false;
+    }
+    if (clicked) clicked->Click();
+}
+
+void UiSystem::BeforeRender(Engine& engine) {
+    for (ScrollRect* s : engine.FindObjectsOfType<ScrollRect>())
+        if (s->enabled()) s->Tick(engine.time().unscaledDeltaTime());
+    layout::Run(engine);
+}
+
+void UiSystem::Render(Engine& engine, DrawList& list) {
+    const auto canvases = RootCanvases(engine);
+    const auto cams = engine.cameras();
+    for (Canvas* c : canvases) {
+        if (c->renderMode != RenderMode::WorldSpace) continue;
+        for (size_t i = 0; i < cams.size() && i < list.passes.size(); ++i) {
+            if (!(cams[i]->cullingMask & (1 << c->gameObject()->layer))) continue;
+            UiDrawContext ctx(engine, list.passes[i].items, cams[i]);
+            Emit(*c->gameObject(), ctx);
+        }
+    }
+    for (Canvas* c : canvases) {
+        if (c->renderMode != RenderMode::ScreenSpaceOverlay) continue;
+        DrawPass pass;
+        pass.clear = false;
+        pass.viewport = {0, 0, static_cast<float>(list.screenWidth), static_cast<float>(list.screenHeight)};
+        UiDrawContext ctx(engine, pass.items);
+        Emit(*c->gameObject(), ctx);
+        list.passes.push_back(std::move(pass));
+    }
+}
+
+void Install(Engine& engine) {
+    if (!engine.GetSystem<UiSystem>()) engine.AddSystem(std::make_unique<UiSystem>());
+}
+
+void RegisterTypes(TypeRegistry& registry) {
+    registry.Register<RectTransform>("RectTransform")
+        .Field("anchorMin", &RectTransform::anchorMin)
+        .Field("anchorMax", &RectTransform::anchorMax)
+        .Field("pivot", &RectTransform::pivot)
+        .Field("anchoredPosition", &RectTransform::anchoredPosition)
+        .Field("sizeDelta", &RectTransform::sizeDelta);
+    registry.Register<Canvas>("Canvas")
+        .Field("renderMode", &Canvas::renderMode)
+        .Field("scaleFactor", &Canvas::scaleFactor)
+        .Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .Field("sortingOrder", &Canvas::sortingOrder);
+    registry.Register<Image>("Image")
+        .Field("color", &Image::color)
+        .Field("raycastTarget", &Image::raycastTarget)
+        .Field("sprite", &Image::sprite)
+        .Field("preserveAspect", &Image::preserveAspect)
+        .Field("cornerRadius", &Image::cornerRadius);
+    registry.Register<Text>("Text")
+        .Field("color", &Text::color)
+        .Field("raycastTarget", &Text::raycastTarget)
+        .Field("text", &Text::text)
+        .Field("fontSize", &Text::fontSize)
+        .Field("alignment", &Text::alignment)
+        .Field("wrap", &Text::wrap);
+    registry.Register<Button>("Button")
+        .Field("onClick", &Button::onClick)
+        .Field("interactable", &Button::interactable)
+        .Field("pressedColor", &Button::pressedColor)
+        .Operation("Click", &Button::Click);
+    registry.Register<LayoutElement>("LayoutElement")
+        .Field("ignoreLayout", &LayoutElement::ignoreLayout)
+        .Field("minWidth", &LayoutElement::minWidth)
+        .Field("minHeight", &LayoutElement::minHeight)
+        .Field("preferredWidth", &LayoutElement::preferredWidth)
+        .Field("preferredHeight", &LayoutElement::preferredHeight)
+        .Field("flexibleWidth", &LayoutElement::flexibleWidth)
+        .Field("flexibleHeight", &LayoutElement::flexibleHeight);
+    registry.Register<HorizontalLayoutGroup>("HorizontalLayoutGroup")
+        .Field("padding", &HorizontalLayoutGroup::padding)
+        .Field("childAlignment", &HorizontalLayoutGroup::childAlignment)
+        .Field("spacing", &HorizontalLayoutGroup::spacing)
+        .Field("childControlWidth", &HorizontalLayoutGroup::childControlWidth)
+        .Field("childControlHeight", &HorizontalLayoutGroup::childControlHeight)
+        .Field("childForceExpandWidth", &HorizontalLayoutGroup::childForceExpandWidth)
+        .Field("childForceExpandHeight", &HorizontalLayoutGroup::childForceExpandHeight);
+    registry.Register<VerticalLayoutGroup>("VerticalLayoutGroup")
+        .Field("padding", &VerticalLayoutGroup::padding)
+        .Field("childAlignment", &VerticalLayoutGroup::childAlignment)
+        .Field("spacing", &VerticalLayoutGroup::spacing)
+        .Field("childControlWidth", &VerticalLayoutGroup::childControlWidth)
+        .Field("childControlHeight", &VerticalLayoutGroup::childControlHeight)
+        .Field("childForceExpandWidth", &VerticalLayoutGroup::childForceExpandWidth)
+        .Field("childForceExpandHeight", &VerticalLayoutGroup::childForceExpandHeight);
+    registry.Register<GridLayoutGroup>("GridLayoutGroup")
+        .Field("padding", &GridLayoutGroup::padding)
+        .Field("childAlignment", &GridLayoutGroup::childAlignment)
+        .Field("cellSize", &GridLayoutGroup::cellSize)
+        .Field("spacing", &GridLayoutGroup::spacing)
+        .Field("constraint", &GridLayoutGroup::constraint)
+        .Field("constraintCount", &GridLayoutGroup::constraintCount);
+    registry.Register<ContentSizeFitter>("ContentSizeFitter")
+        .Field("horizontalFit", &ContentSizeFitter::horizontalFit)
+        .Field("verticalFit", &ContentSizeFitter::verticalFit);
+    registry.Register<Mask>("Mask").Field("showMaskGraphic", &Mask::showMaskGraphic);
+    registry.Register<ScrollRect>("ScrollRect")
+        .Field("content", &ScrollRect::content)
+        .Field("viewport", &ScrollRect::viewport)
+        .Field("horizontal", &ScrollRect::horizontal)
+        .Field("vertical", &ScrollRect::vertical)
+        .Field("movementType", &ScrollRect::movementType)
+        .Field("elasticity", &ScrollRect::elasticity)
+        .Field("inertia", &ScrollRect::inertia)
+        .Field("decelerationRate", &ScrollRect::decelerationRate);
+}
+
+}  // namespace engine::ui
