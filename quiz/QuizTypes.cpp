@@ -1,0 +1,30 @@
+#include "quiz/QuizTypes.h"
+
+#include "engine/TypeRegistry.h"
+#include "quiz/Game_Controller.h"
+#include "shell/Effect_Button.h"
+#include "shell/Music.h"
+#include "shell/RefreshQuizSelectionLevels.h"
+#include "shell/Sounds.h"
+
+void RegisterQuizTypes(engine::TypeRegistry& registry) {
+    registry.Register<Game_Controller>("Game_Controller")
+        .Field("word", &Game_Controller::word)
+        .Field("alphabet", &Game_Controller::alphabet)
+        .Field("buttonTemplate", &Game_Controller::buttonTemplate)
+        .Field("buttonAnswerTemplate", &Game_Controller::buttonAnswerTemplate)
+        .Field("AreYouSureWindow", &Game_Controller::AreYouSureWindow)
+        .Field("particleCoins", &Game_Controller::particleCoins)
+        .Field("congratulations", &Game_Controller::congratulations)
+        .Field("congratsAllLevelsDone", &Game_Controller::congratsAllLevelsDone)
+        .Operation("RefreshBoardCoins", &Game_Controller::RefreshBoardCoins);
+    registry.Register<Music>("Music").Operation("refreshMusic", &Music::refreshMusic);
+    registry.Register<Sounds>("Sounds")
+        .Field("buttonClic", &Sounds::buttonClic)
+        .Field("buyHelp", &Sounds::buyHelp)
+        .Field("errorWord", &Sounds::errorWord)
+        .Field("winQuiz", &Sounds::winQuiz)
+        .Operation("refreshSounds", &Sounds::refreshSounds);
+    registry.Register<Effect_Button>("Effect_Button");
+    registry.Register<RefreshQuizSelectionLevels>("RefreshQuizSelectionLevels");
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace engine {
+class TypeRegistry;
+}
+
+/// Registers the quiz types for scene files: Game_Controller, and the shell parts it works with
+/// (Music, Sounds, Effect_Button, RefreshQuizSelectionLevels).
+void RegisterQuizTypes(engine::TypeRegistry& registry);
