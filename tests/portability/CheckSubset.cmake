@@ -1,0 +1,25 @@
+# Scans the code that the browser build compiles for what libc++ 13 does not have.
+set(forbidden
+    "#include <format>" "#include <coroutine>" "#include <stop_token>" "#include <source_location>"
+    "std::jthread" "std::bit_cast" "std::atomic_ref" "std::ranges::" "std::views::" "std::format(")
+set(found "")
+foreach(dir engine content quiz boardgen wordblocks shell)
+  file(GLOB_RECURSE files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
+  foreach(f ${files})
+    if(f MATCHES "/backends/sdl2/")
+      continue()  # desktop only
+    endif()
+    file(READ ${f} text)
+    foreach(pattern ${forbidden})
+      string(FIND "${text}" "${pattern}" at)
+      if(NOT at EQUAL -1)
+        file(RELATIVE_PATH rel ${ROOT} ${f})
+        list(APPEND found "${rel}: ${pattern}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(found)
+  list(JOIN found "\n  " text)
+  message(FATAL_ERROR "Not available to the browser build:\n  ${text}")
+endif()
