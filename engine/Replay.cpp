@@ -1,0 +1,206 @@
+#include "engine/Replay.h"
+
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <locale>
+#include <sstream>
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+
+bool ParseNumber(const std::string& s, float& out) {
+    std::istringstream in(s);
+    in.imbue(std::locale::classic());
+    float v = 0;
+    in >> v;
+    if (in.fail() || !in.eof() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool ParseInt(const std::string& s, int& out) {
+    float v = 0;
+    if (!ParseNumber(s, v) || v != static_cast<float>(static_cast<int>(v))) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool ValidName(const std::string& s) {
+    if (s.empty() || s.size() > 100) return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<Replay> Replay::Parse(std::string_view text, std::string_view source, std::string& error) {
+    Replay out;
+    std::istringstream lines{std::string(text)};
+    std::string raw;
+    int lineNo = 0;
+    const auto fail = [&](const std::string& what) {
+        error = std::string(source) + ":" + std::to_string(lineNo) + ": " + what;
+        return std::nullopt;
+    };
+    while (std::getline(lines, raw)) {
+        ++lineNo;
+        if (const size_t hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
+        std::istringstream words(raw);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;) w.push_back(s);
+        if (w.empty()) continue;
+        const std::string cmd = w[0];
+        const size_t args = w.size() - 1;
+        const auto need = [&](size_t n, const char* what) -> std::string {
+            if (args == n) return "";
+            return "\"" + cmd + "\" needs " + what + ", got " + std::to_string(args) + " value" + (args == 1 ? "" : "s");
+        };
+        ReplayEvent e;
+        e.line = lineNo;
+        const auto point = [&](size_t first) -> std::string {
+            if (!ParseNumber(w[first], e.position.x) || !ParseNumber(w[first + 1], e.position.y))
+                return "\"" + cmd + "\": \"" + w[first] + " " + w[first + 1] + "\" is not a point of two numbers";
+            return "";
+        };
+        std::string err;
+        if (cmd == "wait") {
+            e.kind = ReplayEvent::Kind::Wait;
+            if (err = need(1, "seconds"); err.empty() && (!ParseNumber(w[1], e.seconds) || e.seconds < 0))
+                err = "\"wait\": \"" + w[1] + "\" is not a number of seconds >= 0";
+            if (!err.empty()) return fail(err);
+            out.events.push_back(e);
+            continue;
+        }
+        if (cmd == "frames") {
+            e.kind = ReplayEvent::Kind::Frames;
+            if (err = need(1, "a frame count"); err.empty() && (!ParseInt(w[1], e.frames) || e.frames < 1))
+                err = "\"frames\": \"" + w[1] + "\" is not a whole number >= 1";
+            if (!err.empty()) return fail(err);
+            out.events.push_back(e);
+            continue;
+        }
+        std::string base = cmd;
+        if (base.ends_with("-world") && !base.starts_with("touch")) {
+            e.world = true;
+            base.resize(base.size() - 6);
+        }
+        if (base == "down" || base == "move" || base == "up" || base == "tap") {
+            if (err = need(2, "a point (x y)"); err.empty()) err = point(1);
+            if (!err.empty()) return fail(err);
+            if (base == "tap") {
+                e.kind = ReplayEvent::Kind::PointerDown;
+                out.events.push_back(e);
+                e.kind = ReplayEvent::Kind::PointerUp;
+            } else {
+                e.kind = base == "down" ? ReplayEvent::Kind::PointerDown
+                         : base == "move" ? ReplayEvent::Kind::PointerMove
+                                          : ReplayEvent::Kind::PointerUp;
+            }
+            out.events.push_back(e);
+            continue;
+        }
+        if (cmd == "touch-down" || cmd == "touch-move" || cmd == "touch-up") {
+            if (err = need(3, "a finger and a point (id x y)"); err.empty()) {
+                if (!ParseInt(w[1], e.finger) || e.finger < 0) err = "\"" + cmd + "\": \"" + w[1] + "\" is not a finger id";
+                else err = point(2);
+            }
+            if (!err.empty()) return fail(err);
+            e.kind = cmd == "touch-down" ? ReplayEvent::Kind::TouchDown
+                     : cmd == "touch-move" ? ReplayEvent::Kind::TouchMove
+                                           : ReplayEvent::Kind::TouchUp;
+            out.events.push_back(e);
+            continue;
+        }
+        if (cmd == "touch-cancel") {
+            if (err = need(1, "a finger id"); err.empty() && (!ParseInt(w[1], e.finger) || e.finger < 0))
+                err = "\"touch-cancel\": \"" + w[1] + "\" is not a finger id";
+            if (!err.empty()) return fail(err);
+            e.kind = ReplayEvent::Kind::TouchCancel;
+            out.events.push_back(e);
+            continue;
+        }
+        if (cmd == "back" || cmd == "quit") {
+            if (err = need(0, "no values"); !err.empty()) return fail(err);
+            e.kind = cmd == "back" ? ReplayEvent::Kind::Back : ReplayEvent::Kind::Quit;
+            out.events.push_back(e);
+            continue;
+        }
+        if (cmd == "screenshot") {
+            if (err = need(1, "a name"); err.empty() && !ValidName(w[1]))
+                err = "\"screenshot\": \"" + w[1] + "\" is not a name of letters, digits, - and _";
+            if (!err.empty()) return fail(err);
+            e.kind = ReplayEvent::Kind::Screenshot;
+            e.name = w[1];
+            out.events.push_back(e);
+            continue;
+        }
+        return fail("unknown command \"" + cmd + "\"");
+    }
+    return out;
+}
+
+std::optional<Replay> Replay::Load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return std::nullopt;
+    }
+    std::stringstream buf;
+    buf << in.rdbuf();
+    return Parse(buf.str(), path, error);
+}
+
+std::vector<std::string> ReplayPlayer::BeforeFrame(Engine& engine, float dt) {
+    std::vector<std::string> shots;
+    if (waitLeft_ > 1e-6f) {
+        waitLeft_ -= dt;
+        return shots;
+    }
+    waitLeft_ = 0;
+    if (framesLeft_ > 0) {
+        --framesLeft_;
+        return shots;
+    }
+    Input& in = engine.input();
+    while (next_ < replay_.events.size()) {
+        const ReplayEvent& e = replay_.events[next_++];
+        Vector2 p = e.position;
+        if (e.world) {
+            Camera* cam = engine.mainCamera();
+            if (!cam) {
+                log::Error("Replay line " + std::to_string(e.line) + ": no main camera for a world point");
+                continue;
+            }
+            const Vector3 s = cam->WorldToScreenPoint({p.x, p.y, 0});
+            p = {s.x, s.y};
+        }
+        switch (e.kind) {
+            case ReplayEvent::Kind::Wait:
+                waitLeft_ = e.seconds - dt;
+                return shots;
+            case ReplayEvent::Kind::Frames:
+                framesLeft_ = e.frames - 1;
+                return shots;
+            case ReplayEvent::Kind::PointerDown: in.PointerDown(p); return shots;
+            case ReplayEvent::Kind::PointerMove: in.PointerMove(p); return shots;
+            case ReplayEvent::Kind::PointerUp: in.PointerUp(p); return shots;
+            case ReplayEvent::Kind::TouchDown: in.TouchDown(e.finger, p); return shots;
+            case ReplayEvent::Kind::TouchMove: in.TouchMove(e.finger, p); return shots;
+            case ReplayEvent::Kind::TouchUp: in.TouchUp(e.finger, p); return shots;
+            case ReplayEvent::Kind::TouchCancel: in.TouchCancel(e.finger); return shots;
+            case ReplayEvent::Kind::Back: in.BackKeyReleased(); return shots;
+            case ReplayEvent::Kind::Screenshot: shots.push_back(e.name); break;
+            case ReplayEvent::Kind::Quit: quit_ = true; return shots;
+        }
+    }
+    return shots;
+}
+
+}  // namespace engine

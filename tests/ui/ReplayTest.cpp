@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "engine/Camera.h"
+#include "engine/Replay.h"
+#include "engine/testing/Harness.h"
+
+namespace {
+
+using engine::Replay;
+using engine::ReplayEvent;
+using Kind = engine::ReplayEvent::Kind;
+
+TEST(ReplayTest, ParsesEveryCommandWithCommentsAndBlankLines) {
+    std::string error;
+    const auto r = Replay::Parse(R"(# demo
+wait 0.5
+frames 3
+tap 540 660      # press, then release
+down-world -22 1.5
+move 10 20
+up 10 20
+touch-down 1 100 200
+touch-move 1 110 210
+touch-up 1 110 210
+touch-cancel 2
+
+back
+screenshot menu_1
+quit
+)",
+                                 "demo.replay", error);
+    ASSERT_TRUE(r) << error;
+    const std::vector<Kind> kinds = {Kind::Wait,      Kind::Frames,    Kind::PointerDown, Kind::PointerUp,
+                                     Kind::PointerDown, Kind::PointerMove, Kind::PointerUp, Kind::TouchDown,
+                                     Kind::TouchMove, Kind::TouchUp,   Kind::TouchCancel, Kind::Back,
+                                     Kind::Screenshot, Kind::Quit};
+    ASSERT_EQ(r->events.size(), kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(r->events[i].kind, kinds[i]) << i;
+    EXPECT_FLOAT_EQ(r->events[0].seconds, 0.5f);
+    EXPECT_EQ(r->events[1].frames, 3);
+    EXPECT_EQ(r->events[3].position, (engine::Vector2{540, 660}));
+    EXPECT_TRUE(r->events[4].world);
+    EXPECT_FLOAT_EQ(r->events[4].position.x, -22);
+    EXPECT_EQ(r->events[8].finger, 1);
+    EXPECT_EQ(r->events[12].name, "menu_1");
+    EXPECT_EQ(r->events[12].line, 14);
+}
+
+TEST(ReplayTest, RefusesBadLinesWithTheLineAndTheFault) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"tapp 1 2", "r:1: unknown command \"tapp\""},
+        {"wait 1\ntap 1", "r:2: \"tap\" needs a point (x y), got 1 value"},
+        {"tap 1 x", "r:1: \"tap\": \"1 x\" is not a point of two numbers"},
+        {"wait -1", "r:1: \"wait\": \"-1\" is not a number of seconds >= 0"},
+        {"wait 1s", "r:1: \"wait\": \"1s\" is not a number of seconds >= 0"},
+        {"frames 2.5", "r:1: \"frames\": \"2.5\" is not a whole number >= 1"},
+        {"touch-down a 1 2", "r:1: \"touch-down\": \"a\" is not a finger id"},
+        {"screenshot ../etc/x", "r:1: \"screenshot\": \"../etc/x\" is not a name of letters, digits, - and _"},
+        {"\n\nback now", "r:3: \"back\" needs no values, got 1 value"},
+        {"tap nan 3", "r:1: \"tap\": \"nan 3\" is not a point of two numbers"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Replay::Parse(c.text, "r", error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+    std::string error;
+    EXPECT_FALSE(Replay::Load("/nonexistent/x.replay", error));
+    EXPECT_EQ(error, "/nonexistent/x.replay: cannot be read");
+}
+
+TEST(ReplayTest, PlayerGivesEachInputItsFrameAndWaitsGameTime) {
+    engine::testing::Harness h;
+    h.engine().CreateObject("Main Camera")->AddComponent<engine::Camera>();
+    std::string error;
+    auto r = Replay::Parse("tap-world 0 0\nwait 0.05\nscreenshot a\nscreenshot b\nback\n", "r", error);
+    ASSERT_TRUE(r) << error;
+    engine::ReplayPlayer player(std::move(*r));
+    const float dt = 1.0f / 60;
+    std::vector<std::string> log;
+    for (int frame = 0; frame < 12 && !player.finished(); ++frame) {
+        for (const auto& s : player.BeforeFrame(h.engine(), dt)) log.push_back(std::to_string(frame) + " shot " + s);
+        auto& in = h.engine().input();
+        if (in.GetMouseButtonDown()) log.push_back(std::to_string(frame) + " down");
+        if (in.GetMouseButtonUp()) log.push_back(std::to_string(frame) + " up");
+        if (in.backKeyUp()) log.push_back(std::to_string(frame) + " back");
+        if (in.GetMouseButtonDown()) EXPECT_EQ(in.mousePosition(), (engine::Vector2{540, 960}));
+        h.Step(dt);
+    }
+    // The wait covers three frames (2, 3, 4); both screenshots come before the next input.
+    EXPECT_EQ(log, (std::vector<std::string>{"0 down", "1 up", "5 shot a", "5 shot b", "5 back"}));
+    EXPECT_TRUE(player.finished());
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/TextLayout.h"
+
+namespace {
+
+using engine::ui::WrapLines;
+
+// Every code point is 10 wide, so widths are easy to count.
+float Measure(std::string_view s) {
+    float w = 0;
+    for (size_t i = 0; i < s.size();) {
+        engine::ui::NextCodePoint(s, i);
+        w += 10;
+    }
+    return w;
+}
+
+TEST(TextLayoutTest, BreaksAtSpacesAroundCjkAndAtNewlines) {
+    struct Case {
+        const char* text;
+        float width;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"one two three", 80, {"one two", "three"}},
+        {"one two three", 0, {"one two three"}},
+        {"a\nb", 1000, {"a", "b"}},
+        {"", 100, {""}},
+        {"流星花園第二部", 30, {"流星花", "園第二", "部"}},
+        {"HINT 流星", 60, {"HINT 流", "星"}},
+        {"averyveryverylongword x", 50, {"averyveryverylongword", "x"}},
+        // A family of joined emoji stays whole.
+        {"👨‍👩‍👧🌸", 50, {"👨‍👩‍👧", "🌸"}},
+        {"❤️❤️", 20, {"❤️", "❤️"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(WrapLines(c.text, c.width, Measure), c.lines);
+    }
+}
+
+TEST(TextLayoutTest, MalformedBytesAreSkippedNotReadPast) {
+    const std::string bad = "ab\xE6\xB5";  // a three-byte sequence cut short
+    size_t i = 2;
+    EXPECT_EQ(engine::ui::NextCodePoint(bad, i), U'\xFFFD');
+    EXPECT_EQ(i, 3u);
+    EXPECT_EQ(WrapLines(bad, 1000, Measure).size(), 1u);
+}
+
+}  // namespace
