@@ -20,6 +20,19 @@
 #include "shell/Music.h"
 #include "shell/RefreshQuizSelectionLevels.h"
 
+/// Keeps the camera across reloads, as the shell's page code will: one copy, later ones remove themselves.
+class KeepCamera : public engine::Component {
+protected:
+    void Awake() override {
+        for (auto* other : engine().FindObjectsOfType<KeepCamera>())
+            if (other != this && !other->gameObject()->isDestroyed()) {
+                engine().DestroyImmediate(gameObject());
+                return;
+            }
+        engine().DontDestroyOnLoad(gameObject());
+    }
+};
+
 /// A headless run of a quiz scene. The class-level choices cross tests, so each test sets them.
 struct QuizRun {
     engine::testing::Harness h;
@@ -28,6 +41,7 @@ struct QuizRun {
     explicit QuizRun(const std::string& dataDir = QUIZ_FIXTURES "/data") : h(MakeOptions(dataDir)) {
         RegisterContentTypes(h.registry());
         RegisterQuizTypes(h.registry());
+        h.registry().Register<KeepCamera>("KeepCamera");
         Music::instance.reset();
         Game_Controller::addCoinsLog = false;
         Texts_Changer::windowOkText.reset();
