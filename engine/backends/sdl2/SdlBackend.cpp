@@ -1,0 +1,533 @@
+#include "engine/backends/sdl2/SdlBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Texture.h"
+#include "engine/backends/sdl2/SdlText.h"
+#include "engine/ui/TextLayout.h"
+
+namespace engine::sdl2 {
+
+namespace {
+
+Uint8 To8(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
+
+struct GpuTexture {
+    SDL_Texture* texture = nullptr;
+    uint64_t version = 0;
+    unsigned long long lastFrame = 0;
+};
+
+struct CachedText {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    unsigned long long lastFrame = 0;
+};
+
+// Frames a texture may go undrawn before it is released.
+constexpr unsigned long long kIdleFrames = 600;
+
+}  // namespace
+
+struct SdlBackend::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* surface = nullptr;  // headless target
+    bool software = false;
+    bool vsync = false;
+    int width = 0, height = 0;
+    int refreshRate = 60;
+    bool quit = false;
+    bool ttfStarted = false;
+    bool audioOpen = false;
+    unsigned long long frame = 0;
+    Uint64 perfFreq = 1;
+    Uint64 lastFrameTicks = 0;
+    TextRenderer text;
+    bool textReady = false;
+    std::unordered_map<uint64_t, GpuTexture> textures;
+    std::unordered_map<std::string, CachedText> textCache;
+    TextCacheStats stats;
+    std::unordered_map<std::string, Mix_Chunk*> chunks;
+    std::vector<int> channelVoice;
+    std::unordered_map<int, int> voiceChannel;
+    int nextVoice = 1;
+    std::unordered_map<SDL_FingerID, int> fingers;
+    int nextFinger = 0;
+    std::string screenshotPath;
+    bool screenshotWritten = false;
+
+    ~Impl() {
+        for (auto& [id, t] : textures) SDL_DestroyTexture(t.texture);
+        for (auto& [k, t] : textCache) SDL_DestroyTexture(t.texture);
+        if (audioOpen) {
+            Mix_HaltChannel(-1);
+            for (auto& [p, c] : chunks) Mix_FreeChunk(c);
+            Mix_CloseAudio();
+            Mix_Quit();
+        }
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+        if (window) SDL_DestroyWindow(window);
+        text.Close();
+        if (ttfStarted) TTF_Quit();
+        SDL_Quit();
+    }
+
+    void UpdateSize() {
+        int w = 0, h = 0;
+        if (renderer && SDL_GetRendererOutputSize(renderer, &w, &h) == 0 && w > 0 && h > 0) {
+            width = w;
+            height = h;
+        }
+    }
+
+    SDL_Texture* Upload(const Texture2D& tex) {
+        GpuTexture& g = textures[tex.id()];
+        g.lastFrame = frame;
+        if (g.texture && g.version == tex.version()) return g.texture;
+        if (!g.texture) {
+            g.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tex.width(),
+                                          tex.height());
+            if (!g.texture) {
+                log::Error("SDL: texture of " + std::to_string(tex.width()) + "x" + std::to_string(tex.height()) +
+                           " cannot be made: " + SDL_GetError());
+                textures.erase(tex.id());
+                return nullptr;
+            }
+            SDL_SetTextureBlendMode(g.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(g.texture, SDL_ScaleModeLinear);
+        }
+        if (tex.pixels().size() >= static_cast<size_t>(tex.width()) * static_cast<size_t>(tex.height()) * 4)
+            SDL_UpdateTexture(g.texture, nullptr, tex.pixels().data(), tex.width() * 4);
+        g.version = tex.version();
+        return g.texture;
+    }
+
+    const CachedText* TextTexture(const DrawItem& item) {
+        const float wrapWidth = item.wrap ? item.size.x : 0;
+        const Color32 c{To8(item.color.r), To8(item.color.g), To8(item.color.b), 255};
+        std::string key = std::to_string(std::lround(item.fontPixels)) + "|" + std::to_string(std::lround(wrapWidth)) +
+                          "|" + std::to_string(static_cast<int>(item.align)) + "|" + std::to_string(c.r) + "," +
+                          std::to_string(c.g) + "," + std::to_string(c.b) + "|" + item.text;
+        if (auto it = textCache.find(key); it != textCache.end()) {
+            it->second.lastFrame = frame;
+            ++stats.reused;
+            return &it->second;
+        }
+        const float px = item.fontPixels;
+        const auto lines = ui::WrapLines(item.text, wrapWidth,
+                                         [&](std::string_view s) { return text.Measure(s, px).x; });
+        SDL_Surface* s = text.Render(lines, px, SDL_Color{c.r, c.g, c.b, 255}, item.align);
+        CachedText entry;
+        entry.lastFrame = frame;
+        if (s) {
+            entry.texture = SDL_CreateTextureFromSurface(renderer, s);
+            entry.width = s->w;
+            entry.height = s->h;
+            SDL_FreeSurface(s);
+            if (entry.texture) {
+                SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+            }
+        }
+        ++stats.made;
+        return &textCache.emplace(std::move(key), entry).first->second;
+    }
+
+    void FillQuad(const DrawItem& item) {
+        const SDL_Color c{To8(item.color.r), To8(item.color.g), To8(item.color.b), To8(item.color.a)};
+        const float hw = item.size.x / 2, hh = item.size.y / 2;
+        const float r = std::min({item.cornerRadius, hw, hh});
+        if (r < 0.5f && item.rotation == 0) {
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+            const SDL_FRect rect{item.center.x - hw, item.center.y - hh, item.size.x, item.size.y};
+            SDL_RenderFillRectF(renderer, &rect);
+            return;
+        }
+        // A fan around the centre: the outline with its corners rounded, turned by the rotation.
+        std::vector<SDL_Vertex> v;
+        const float rad = item.rotation * kDegToRad;
+        const float cs = std::cos(rad), sn = std::sin(rad);
+        const auto add = [&](float x, float y) {
+            v.push_back({{item.center.x + x * cs - y * sn, item.center.y + x * sn + y * cs}, c, {0, 0}});
+        };
+        add(0, 0);
+        const int seg = r < 0.5f ? 0 : std::clamp(static_cast<int>(r / 2), 3, 16);
+        const float cx[4] = {hw - r, -hw + r, -hw + r, hw - r}, cy[4] = {hh - r, hh - r, -hh + r, -hh + r};
+        for (int k = 0; k < 4; ++k)
+            for (int s = 0; s <= seg; ++s) {
+                const float a = (static_cast<float>(k) + (seg ? static_cast<float>(s) / static_cast<float>(seg) : 0)) *
+                                3.14159265f / 2;
+                add(cx[k] + r * std::cos(a), cy[k] + r * std::sin(a));
+            }
+        std::vector<int> idx;
+        const int n = static_cast<int>(v.size()) - 1;
+        for (int i = 1; i <= n; ++i) {
+            idx.push_back(0);
+            idx.push_back(i);
+            idx.push_back(i == n ? 1 : i + 1);
+        }
+        SDL_RenderGeometry(renderer, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    }
+
+    void DrawItemNow(const DrawItem& item) {
+        if (item.color.a <= 0) return;
+        if (item.kind == DrawItem::Kind::Text) {
+            if (!textReady || item.text.empty() || item.fontPixels < 0.5f) return;
+            const CachedText* t = TextTexture(item);
+            if (!t || !t->texture) return;
+            const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
+            const float left = item.center.x - item.size.x / 2;
+            const float x = item.align == TextAlign::Left     ? left
+                            : item.align == TextAlign::Center ? item.center.x - w / 2
+                                                              : left + item.size.x - w;
+            const SDL_FRect dst{x, item.center.y - h / 2, w, h};
+            const SDL_FPoint pivot{item.center.x - dst.x, item.center.y - dst.y};
+            SDL_SetTextureAlphaMod(t->texture, To8(item.color.a));
+            SDL_RenderCopyExF(renderer, t->texture, nullptr, &dst, item.rotation, &pivot, SDL_FLIP_NONE);
+            return;
+        }
+        if (!item.texture) {
+            FillQuad(item);
+            return;
+        }
+        SDL_Texture* tex = Upload(*item.texture);
+        if (!tex) return;
+        const SDL_Rect src{static_cast<int>(item.sourceRect.x), static_cast<int>(item.sourceRect.y),
+                           static_cast<int>(item.sourceRect.width), static_cast<int>(item.sourceRect.height)};
+        const SDL_FRect dst{item.center.x - item.size.x / 2, item.center.y - item.size.y / 2, item.size.x, item.size.y};
+        SDL_SetTextureColorMod(tex, To8(item.color.r), To8(item.color.g), To8(item.color.b));
+        SDL_SetTextureAlphaMod(tex, To8(item.color.a));
+        const bool whole = src.w <= 0 || src.h <= 0;
+        SDL_RenderCopyExF(renderer, tex, whole ? nullptr : &src, &dst, item.rotation, nullptr, SDL_FLIP_NONE);
+    }
+
+    void Evict() {
+        for (auto it = textCache.begin(); it != textCache.end();)
+            if (frame - it->second.lastFrame > kIdleFrames) {
+                SDL_DestroyTexture(it->second.texture);
+                it = textCache.erase(it);
+            } else {
+                ++it;
+            }
+        for (auto it = textures.begin(); it != textures.end();)
+            if (frame - it->second.lastFrame > kIdleFrames) {
+                SDL_DestroyTexture(it->second.texture);
+                it = textures.erase(it);
+            } else {
+                ++it;
+            }
+    }
+
+    void WriteScreenshot() {
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        screenshotWritten = false;
+        if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), width * 4) != 0) {
+            log::Error("SDL: the frame cannot be read for " + screenshotPath + ": " + SDL_GetError());
+        } else {
+            // The screen has no transparency, whatever the clear colours' alpha was.
+            for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+            screenshotWritten = Texture2D::WritePng(screenshotPath, width, height, pixels.data());
+            if (!screenshotWritten) log::Error("SDL: the screenshot " + screenshotPath + " cannot be written");
+        }
+        screenshotPath.clear();
+    }
+
+    Vector2 WindowToScreen(int x, int y) const {
+        int ww = width, wh = height;
+        if (window) SDL_GetWindowSize(window, &ww, &wh);
+        const float sx = ww > 0 ? static_cast<float>(width) / static_cast<float>(ww) : 1;
+        const float sy = wh > 0 ? static_cast<float>(height) / static_cast<float>(wh) : 1;
+        return {static_cast<float>(x) * sx, static_cast<float>(height) - static_cast<float>(y) * sy};
+    }
+};
+
+SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {}
+SdlBackend::~SdlBackend() = default;
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::string& error) {
+    if (options.width <= 0 || options.height <= 0 || options.width > 16384 || options.height > 16384) {
+        error = "the window size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+                " is out of range";
+        return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // The engine makes the pointer from the first finger itself.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("SDL cannot start video: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<SdlBackend> b(new SdlBackend());
+    Impl& m = *b->impl_;
+    m.perfFreq = SDL_GetPerformanceFrequency();
+    if (options.headless) {
+        m.surface = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        m.renderer = m.surface ? SDL_CreateSoftwareRenderer(m.surface) : nullptr;
+        m.software = true;
+    } else {
+        m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                    options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+        if (!m.window) {
+            error = std::string("SDL cannot open a window: ") + SDL_GetError();
+            return nullptr;
+        }
+        m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!m.renderer) {
+            log::Warning(std::string("SDL: no hardware renderer (") + SDL_GetError() + "), using the software renderer");
+            m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+            m.software = true;
+        }
+        SDL_DisplayMode mode;
+        if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(m.window), &mode) == 0 && mode.refresh_rate > 0)
+            m.refreshRate = mode.refresh_rate;
+    }
+    if (!m.renderer) {
+        error = std::string("SDL cannot make a renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(m.renderer, &info) == 0) {
+        m.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        if (info.flags & SDL_RENDERER_SOFTWARE) m.software = true;
+    }
+    m.width = options.width;
+    m.height = options.height;
+    m.UpdateSize();
+    if (TTF_Init() != 0) {
+        log::Error(std::string("SDL_ttf cannot start: ") + TTF_GetError() + "; texts are not drawn");
+    } else {
+        m.ttfStarted = true;
+        std::string textError;
+        m.textReady = m.text.Init(textError);
+        if (!m.textReady) log::Error("Text: " + textError + "; texts are not drawn");
+    }
+    if (options.audio) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            log::Warning(std::string("SDL: no audio (") + SDL_GetError() + "); the game runs silent");
+        } else {
+            Mix_Init(MIX_INIT_OGG);
+            m.audioOpen = true;
+            m.channelVoice.assign(static_cast<size_t>(Mix_AllocateChannels(32)), 0);
+        }
+    }
+    m.lastFrameTicks = SDL_GetPerformanceCounter();
+    return b;
+}
+
+void SdlBackend::PollEvents(Input& input) {
+    Impl& m = *impl_;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: m.quit = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) m.UpdateSize();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    input.PointerDown(m.WindowToScreen(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    input.PointerUp(m.WindowToScreen(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID) input.PointerMove(m.WindowToScreen(e.motion.x, e.motion.y));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                const Vector2 p{e.tfinger.x * static_cast<float>(m.width), (1 - e.tfinger.y) * static_cast<float>(m.height)};
+                auto it = m.fingers.find(e.tfinger.fingerId);
+                if (e.type == SDL_FINGERDOWN) {
+                    const int id = it != m.fingers.end() ? it->second : m.nextFinger++;
+                    m.fingers[e.tfinger.fingerId] = id;
+                    input.TouchDown(id, p);
+                } else if (it != m.fingers.end()) {
+                    if (e.type == SDL_FINGERMOTION) {
+                        input.TouchMove(it->second, p);
+                    } else {
+                        input.TouchUp(it->second, p);
+                        m.fingers.erase(it);
+                    }
+                }
+                break;
+            }
+            case SDL_KEYUP:
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) input.BackKeyReleased();
+                break;
+            default: break;
+        }
+    }
+}
+
+int SdlBackend::screenWidth() const { return impl_->width; }
+int SdlBackend::screenHeight() const { return impl_->height; }
+
+void SdlBackend::Present(const DrawList& list) {
+    Impl& m = *impl_;
+    ++m.frame;
+    SDL_RenderSetClipRect(m.renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m.renderer);
+    for (const DrawPass& pass : list.passes) {
+        const SDL_Rect vp{static_cast<int>(std::lround(pass.viewport.x)), static_cast<int>(std::lround(pass.viewport.y)),
+                          static_cast<int>(std::lround(pass.viewport.width)),
+                          static_cast<int>(std::lround(pass.viewport.height))};
+        if (vp.w <= 0 || vp.h <= 0) continue;
+        if (pass.clear) {
+            SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(m.renderer, To8(pass.clearColor.r), To8(pass.clearColor.g), To8(pass.clearColor.b), 255);
+            SDL_RenderFillRect(m.renderer, &vp);
+        }
+        for (const DrawItem& item : pass.items) {
+            SDL_Rect clip = vp;
+            if (item.clipped) {
+                const SDL_Rect c{static_cast<int>(std::floor(item.clip.x)), static_cast<int>(std::floor(item.clip.y)),
+                                 static_cast<int>(std::ceil(item.clip.width)), static_cast<int>(std::ceil(item.clip.height))};
+                if (!SDL_IntersectRect(&vp, &c, &clip)) continue;
+            }
+            SDL_RenderSetClipRect(m.renderer, &clip);
+            m.DrawItemNow(item);
+        }
+    }
+    SDL_RenderSetClipRect(m.renderer, nullptr);
+    if (!m.screenshotPath.empty()) m.WriteScreenshot();
+    SDL_RenderPresent(m.renderer);
+    m.Evict();
+}
+
+Vector2 SdlBackend::MeasureText(std::string_view text, float fontPixels) {
+    if (!impl_->textReady) return {static_cast<float>(text.size()) * fontPixels * 0.55f, fontPixels * 1.2f};
+    return impl_->text.Measure(text, fontPixels);
+}
+
+int SdlBackend::PlayVoice(const AudioClip& clip, bool loop, float volume) {
+    Impl& m = *impl_;
+    if (!m.audioOpen) return -1;
+    Mix_Chunk*& chunk = m.chunks[clip.path];
+    if (!chunk) {
+        chunk = Mix_LoadWAV(clip.path.c_str());
+        if (!chunk) {
+            log::Error("Audio: \"" + clip.path + "\" cannot be played: " + Mix_GetError());
+            m.chunks.erase(clip.path);
+            return -1;
+        }
+    }
+    const int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (ch < 0 || ch >= static_cast<int>(m.channelVoice.size())) return -1;
+    Mix_Volume(ch, static_cast<int>(std::lround(Clamp01(volume) * MIX_MAX_VOLUME)));
+    const int voice = m.nextVoice++;
+    m.channelVoice[static_cast<size_t>(ch)] = voice;
+    m.voiceChannel[voice] = ch;
+    return voice;
+}
+
+void SdlBackend::StopVoice(int voice) {
+    Impl& m = *impl_;
+    auto it = m.voiceChannel.find(voice);
+    if (it == m.voiceChannel.end()) return;
+    // A channel that took another sound since then is left alone.
+    if (m.channelVoice[static_cast<size_t>(it->second)] == voice) Mix_HaltChannel(it->second);
+    m.voiceChannel.erase(it);
+}
+
+void SdlBackend::SetVoiceVolume(int voice, float volume) {
+    Impl& m = *impl_;
+    auto it = m.voiceChannel.find(voice);
+    if (it != m.voiceChannel.end() && m.channelVoice[static_cast<size_t>(it->second)] == voice)
+        Mix_Volume(it->second, static_cast<int>(std::lround(Clamp01(volume) * MIX_MAX_VOLUME)));
+}
+
+bool SdlBackend::IsVoicePlaying(int voice) {
+    Impl& m = *impl_;
+    auto it = m.voiceChannel.find(voice);
+    if (it == m.voiceChannel.end()) return false;
+    const bool playing = m.channelVoice[static_cast<size_t>(it->second)] == voice && Mix_Playing(it->second);
+    if (!playing) m.voiceChannel.erase(it);
+    return playing;
+}
+
+void SdlBackend::OpenURL(std::string_view url) {
+    const std::string u(url);
+    if (!(u.starts_with("http://") || u.starts_with("https://")) || u.find_first_of(" \t\r\n") != std::string::npos) {
+        log::Error("OpenURL: only http and https addresses are opened, not \"" + u + "\"");
+        return;
+    }
+    char program[] = "xdg-open";
+    std::vector<char> arg(u.begin(), u.end());
+    arg.push_back('\0');
+    char* argv[] = {program, arg.data(), nullptr};
+    // Twice forked, so the browser is no child of ours to wait for; no shell sees the address.
+    const pid_t child = fork();
+    if (child < 0) {
+        log::Error("OpenURL: cannot start xdg-open");
+        return;
+    }
+    if (child == 0) {
+        if (fork() == 0) {
+            execvp(program, argv);
+            _exit(127);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+bool SdlBackend::quitRequested() const { return impl_->quit; }
+
+double SdlBackend::WallClockMs() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / static_cast<double>(impl_->perfFreq);
+}
+
+void SdlBackend::RequestScreenshot(const std::string& path) { impl_->screenshotPath = path; }
+bool SdlBackend::lastScreenshotWritten() const { return impl_->screenshotWritten; }
+
+void SdlBackend::WaitForNextFrame() {
+    Impl& m = *impl_;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (!m.vsync && m.window) {
+        const double frameMs = 1000.0 / m.refreshRate;
+        const double spent = static_cast<double>(now - m.lastFrameTicks) * 1000.0 / static_cast<double>(m.perfFreq);
+        if (spent < frameMs) SDL_Delay(static_cast<Uint32>(frameMs - spent));
+    }
+    m.lastFrameTicks = SDL_GetPerformanceCounter();
+}
+
+bool SdlBackend::softwareRenderer() const { return impl_->software; }
+
+std::string SdlBackend::rendererName() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(impl_->renderer, &info) != 0) return "unknown";
+    return info.name;
+}
+
+SdlBackend::TextCacheStats SdlBackend::textCacheStats() const {
+    TextCacheStats s = impl_->stats;
+    s.entries = impl_->textCache.size();
+    return s;
+}
+
+void SdlBackend::ClearTextCache() {
+    for (auto& [k, t] : impl_->textCache) SDL_DestroyTexture(t.texture);
+    impl_->textCache.clear();
+}
+
+}  // namespace engine::sdl2

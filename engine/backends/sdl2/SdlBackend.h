@@ -1,0 +1,75 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/Backend.h"
+
+namespace engine::sdl2 {
+
+/// How the SDL backend starts.
+struct SdlOptions {
+    /// Window (or headless frame) size in pixels; the game wants a portrait 0.625 aspect.
+    int width = 720;
+    int height = 1152;
+    /// No window: the software renderer draws into a surface (screenshots, tests, machines without a
+    /// display). Set SDL_VIDEODRIVER=dummy and SDL_AUDIODRIVER=dummy for a fully silent run.
+    bool headless = false;
+    bool audio = true;
+    std::string title = "Drama Quiz";
+};
+
+/// The desktop platform on SDL2: window and renderer, sprites, text in Noto Sans CJK TC with colour
+/// emoji from Noto Color Emoji, audio through SDL2_mixer, mouse, touch and the back key, web
+/// addresses through xdg-open, PNG screenshots. SDL types stay inside this folder.
+class SdlBackend : public Backend {
+public:
+    /// Starts SDL and opens the window (or the headless surface); nullptr and error when it cannot.
+    /// The hardware renderer is tried first, the software renderer is the fallback.
+    static std::unique_ptr<SdlBackend> Create(const SdlOptions& options, std::string& error);
+    ~SdlBackend() override;
+
+    void PollEvents(Input& input) override;
+    int screenWidth() const override;
+    int screenHeight() const override;
+    /// Draws the passes in order; a screenshot requested before is written from this frame.
+    void Present(const DrawList& list) override;
+    Vector2 MeasureText(std::string_view text, float fontPixels) override;
+
+    int PlayVoice(const AudioClip& clip, bool loop, float volume) override;
+    void StopVoice(int voice) override;
+    void SetVoiceVolume(int voice, float volume) override;
+    bool IsVoicePlaying(int voice) override;
+
+    /// http and https only, handed to xdg-open as one argument (no shell).
+    void OpenURL(std::string_view url) override;
+    bool quitRequested() const override;
+    double WallClockMs() override;
+
+    /// Writes the next presented frame to a PNG file.
+    void RequestScreenshot(const std::string& path);
+    /// Whether the last requested screenshot was written.
+    bool lastScreenshotWritten() const;
+    /// Sleeps out the rest of a display refresh when presenting does not wait for it.
+    void WaitForNextFrame();
+    /// The software renderer is in use (headless, or no hardware renderer).
+    bool softwareRenderer() const;
+    /// The renderer's name, for the log.
+    std::string rendererName() const;
+
+    /// Text textures made and reused since the start (each one is a string at a size and colour).
+    struct TextCacheStats {
+        long long made = 0;
+        long long reused = 0;
+        size_t entries = 0;
+    };
+    TextCacheStats textCacheStats() const;
+    void ClearTextCache();
+
+private:
+    SdlBackend();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine::sdl2

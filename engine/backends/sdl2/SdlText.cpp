@@ -1,0 +1,198 @@
+#include "engine/backends/sdl2/SdlText.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/ui/TextLayout.h"
+
+namespace engine::sdl2 {
+
+FontFace FindFont(const std::string& family) {
+    FontFace out;
+    if (!FcInit()) return out;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (!pattern) return out;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    if (match) {
+        FcChar8* file = nullptr;
+        FcChar8* fam = nullptr;
+        int index = 0;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) out.file = reinterpret_cast<char*>(file);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) out.index = index;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch) out.family = reinterpret_cast<char*>(fam);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return out;
+}
+
+void TextRenderer::Close() {
+    for (auto& [px, f] : sizes_) TTF_CloseFont(f);
+    sizes_.clear();
+    if (emoji_) TTF_CloseFont(emoji_);
+    emoji_ = nullptr;
+}
+
+bool TextRenderer::Init(std::string& error) {
+    text_ = FindFont("Noto Sans CJK TC");
+    if (text_.file.empty() || text_.family.find("Noto Sans CJK") == std::string::npos) {
+        error = "the font \"Noto Sans CJK TC\" was not found (Debian package fonts-noto-cjk); found \"" +
+                text_.family + "\" instead";
+        if (text_.file.empty()) return false;
+        log::Warning(error);
+    }
+    if (!TextFont(32)) {
+        error = "the font file " + text_.file + " cannot be opened: " + TTF_GetError();
+        return false;
+    }
+    const FontFace emoji = FindFont("Noto Color Emoji");
+    if (emoji.family.find("Emoji") == std::string::npos) {
+        log::Warning("The font \"Noto Color Emoji\" was not found (Debian package fonts-noto-color-emoji); emoji "
+                     "are drawn with the text font");
+    } else {
+        // A bitmap-only font: its one strike is chosen by index 0, whatever the size.
+        emoji_ = TTF_OpenFontIndex(emoji.file.c_str(), 0, emoji.index);
+        if (!emoji_) {
+            log::Warning("The emoji font " + emoji.file + " cannot be opened: " + TTF_GetError());
+        } else {
+            int w = 0, h = 0;
+            if (TTF_SizeUTF8(emoji_, "\xF0\x9F\x98\x80", &w, &h) == 0 && w > 0) emojiAdvance_ = static_cast<float>(w);
+        }
+    }
+    return true;
+}
+
+TTF_Font* TextRenderer::TextFont(int px) {
+    px = std::clamp(px, 1, 1000);
+    if (auto it = sizes_.find(px); it != sizes_.end()) return it->second;
+    // One face per pixel size: changing the size of a face empties its glyph cache.
+    TTF_Font* f = TTF_OpenFontIndex(text_.file.c_str(), px, text_.index);
+    if (!f) return nullptr;
+    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    sizes_[px] = f;
+    return f;
+}
+
+std::vector<TextRenderer::Run> TextRenderer::Runs(std::string_view line) {
+    std::vector<Run> runs;
+    TTF_Font* font = TextFont(32);
+    size_t i = 0;
+    bool prevEmoji = false;
+    while (i < line.size()) {
+        const size_t start = i;
+        const char32_t cp = ui::NextCodePoint(line, i);
+        bool emoji = false;
+        if (emoji_) {
+            if (ui::IsEmojiModifier(cp))
+                emoji = prevEmoji;  // joiners and selectors stay with the picture they modify
+            else
+                emoji = ui::IsEmoji(cp) || (font && !TTF_GlyphIsProvided32(font, cp) && TTF_GlyphIsProvided32(emoji_, cp));
+        }
+        if (runs.empty() || runs.back().emoji != emoji) runs.push_back({"", emoji});
+        runs.back().text.append(line.substr(start, i - start));
+        prevEmoji = emoji;
+    }
+    return runs;
+}
+
+float TextRenderer::RunWidth(const Run& run, int px) {
+    TTF_Font* f = run.emoji ? emoji_ : TextFont(px);
+    if (!f) return 0;
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(f, run.text.c_str(), &w, &h) != 0) return 0;
+    return run.emoji ? static_cast<float>(w) * static_cast<float>(px) / emojiAdvance_ : static_cast<float>(w);
+}
+
+float TextRenderer::LineWidth(std::string_view line, int px) {
+    std::string key = std::to_string(px);
+    key += '|';
+    key.append(line);
+    if (auto it = widthCache_.find(key); it != widthCache_.end()) return it->second;
+    float w = 0;
+    for (const Run& r : Runs(line)) w += RunWidth(r, px);
+    if (widthCache_.size() > 50000) widthCache_.clear();
+    widthCache_.emplace(std::move(key), w);
+    return w;
+}
+
+int TextRenderer::LineHeight(int px) {
+    TTF_Font* f = TextFont(px);
+    return f ? TTF_FontLineSkip(f) : px;
+}
+
+Vector2 TextRenderer::Measure(std::string_view text, float fontPixels) {
+    const int px = std::max(1, static_cast<int>(std::lround(fontPixels)));
+    float widest = 0;
+    int lines = 0;
+    size_t start = 0;
+    while (true) {
+        const size_t nl = text.find('\n', start);
+        const std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        widest = std::max(widest, LineWidth(line, px));
+        ++lines;
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return {widest, static_cast<float>(lines * LineHeight(px))};
+}
+
+SDL_Surface* TextRenderer::RenderRun(const Run& run, int px, SDL_Color color) {
+    TTF_Font* f = run.emoji ? emoji_ : TextFont(px);
+    if (!f || run.text.empty()) return nullptr;
+    SDL_Surface* raw = TTF_RenderUTF8_Blended(f, run.text.c_str(), run.emoji ? SDL_Color{255, 255, 255, 255} : color);
+    if (!raw) return nullptr;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    if (!s || !run.emoji) return s;
+    // Emoji come at the strike's size: scale them to the text, one em wide.
+    const float k = static_cast<float>(px) / emojiAdvance_;
+    const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(s->w) * k)));
+    const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(s->h) * k)));
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (scaled && SDL_SoftStretchLinear(s, nullptr, scaled, nullptr) != 0) SDL_BlitScaled(s, nullptr, scaled, nullptr);
+    SDL_FreeSurface(s);
+    return scaled;
+}
+
+SDL_Surface* TextRenderer::Render(const std::vector<std::string>& lines, float fontPixels, SDL_Color color,
+                                  TextAlign align) {
+    const int px = std::max(1, static_cast<int>(std::lround(fontPixels)));
+    const int lineH = LineHeight(px);
+    std::vector<float> widths;
+    float widest = 0;
+    for (const auto& l : lines) {
+        widths.push_back(LineWidth(l, px));
+        widest = std::max(widest, widths.back());
+    }
+    const int w = static_cast<int>(std::ceil(widest));
+    const int h = lineH * static_cast<int>(lines.size());
+    if (w <= 0 || h <= 0) return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, color.r, color.g, color.b, 0));
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const float slack = widest - widths[li];
+        float x = align == TextAlign::Left ? 0 : align == TextAlign::Center ? slack / 2 : slack;
+        const int y = lineH * static_cast<int>(li);
+        for (const Run& r : Runs(lines[li])) {
+            const float advance = RunWidth(r, px);
+            if (SDL_Surface* s = RenderRun(r, px, color)) {
+                // Runs do not overlap, so a plain copy keeps the glyphs' alpha as it is.
+                SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+                SDL_Rect dst{static_cast<int>(std::lround(x)), y + (lineH - s->h) / 2, s->w, s->h};
+                SDL_BlitSurface(s, nullptr, out, &dst);
+                SDL_FreeSurface(s);
+            }
+            x += advance;
+        }
+    }
+    return out;
+}
+
+}  // namespace engine::sdl2
