@@ -25,6 +25,7 @@ void RegisterQuizTypes(engine::TypeRegistry& registry) {
         .Field("errorWord", &Sounds::errorWord)
         .Field("winQuiz", &Sounds::winQuiz)
         .Operation("refreshSounds", &Sounds::refreshSounds);
-    registry.Register<Effect_Button>("Effect_Button");
+    // Restores the pressed sprite before the switches and the quiz tint what was released on.
+    registry.Register<Effect_Button>("Effect_Button", -10);
     registry.Register<RefreshQuizSelectionLevels>("RefreshQuizSelectionLevels");
 }
