@@ -13,7 +13,7 @@ class GameObject;
 
 /// Writes the fixed captions of the quiz scene in the stored language ("numberLanguae").
 class Texts_Changer : public engine::Component {
-public:
+  public:
     /// The record of "Words_Database", set again on every scene load.
     static engine::Ref<Word_Database> wordsDB;
     /// The labels written on the confirmation window template ("TextOk", "TextNo"). Templates are
@@ -28,7 +28,7 @@ public:
     /// The text of a world label or UI text on the object, "" when it has neither.
     static std::string GetText(const engine::GameObject* go);
 
-protected:
+  protected:
     /// Runs when the component wakes, while the scene loads.
     void Awake() override;
 };

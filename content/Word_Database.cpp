@@ -69,7 +69,9 @@ const char* const kChinese[Word_Database::kTexts] = {
 };
 
 // Keeps the values that fit; added entries are false.
-void ResizeFlags(std::vector<bool>& flags, size_t size) { flags.resize(size, false); }
+void ResizeFlags(std::vector<bool>& flags, size_t size) {
+    flags.resize(size, false);
+}
 
 }  // namespace
 
@@ -86,11 +88,11 @@ Word_Database::Word_Database()
 
 const std::array<std::vector<Word_Database::OptText> Word_Database::*, Word_Database::kLanguages>
     Word_Database::kAnswerLists = {
-        &Word_Database::words_List,  &Word_Database::language1,  &Word_Database::language2,
-        &Word_Database::language3,   &Word_Database::language4,  &Word_Database::language5,
-        &Word_Database::language6,   &Word_Database::language7,  &Word_Database::language8,
-        &Word_Database::language9,   &Word_Database::language10, &Word_Database::language11,
-        &Word_Database::language12,  &Word_Database::language13,
+        &Word_Database::words_List, &Word_Database::language1,  &Word_Database::language2,
+        &Word_Database::language3,  &Word_Database::language4,  &Word_Database::language5,
+        &Word_Database::language6,  &Word_Database::language7,  &Word_Database::language8,
+        &Word_Database::language9,  &Word_Database::language10, &Word_Database::language11,
+        &Word_Database::language12, &Word_Database::language13,
 };
 
 const std::array<std::vector<Word_Database::OptText> Word_Database::*, Word_Database::kLanguages>

@@ -10,7 +10,7 @@
 /// The content record of one quiz category, on a child of "DATABASES"; the child's name is the
 /// category's identity (settings-key suffix). Entries "without a value" are empty optionals.
 class Word_Database : public engine::Component {
-public:
+  public:
     static constexpr int kLanguages = 14;
     static constexpr int kTexts = 27;
     using OptText = std::optional<std::string>;
@@ -75,7 +75,7 @@ public:
     /// The interface text table as built for every record.
     static std::vector<std::vector<std::string>> BuildUiTexts();
 
-protected:
+  protected:
     /// Runs when the record wakes, before any first frame: first-run coins, then the solved flags.
     void Awake() override;
 };

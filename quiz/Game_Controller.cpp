@@ -31,11 +31,11 @@ constexpr const char* kAlphabet[] = {"天", "地", "下", "有", "愛", "親", "
                                      "手", "國", "女", "難", "前", "後", "新"};
 
 // Start x of a row, indexed by its length in units (1 to 11 and more).
-constexpr float kStartX[] = {0, 0, -0.247f, -0.496f, -0.741f, -0.992f, -1.255f,
-                             -1.5f, -1.754f, -2.006f, -2.255f, -2.526f};
+constexpr float kStartX[] = {0,       0,     -0.247f, -0.496f, -0.741f, -0.992f,
+                             -1.255f, -1.5f, -1.754f, -2.006f, -2.255f, -2.526f};
 // The same with a slash, indexed by the longer row counting the slash (m of 0 or less → index 0).
-constexpr float kStartXSlash[] = {0.274f, 0.274f, -0.007f, -0.286f, -0.571f, -0.842f,
-                                  -1.135f, -1.4f, -1.684f, -1.966f, -2.245f, -2.526f};
+constexpr float kStartXSlash[] = {0.274f,  0.274f, -0.007f, -0.286f, -0.571f, -0.842f,
+                                  -1.135f, -1.4f,  -1.684f, -1.966f, -2.245f, -2.526f};
 constexpr float kSlotStep = 0.505f;
 constexpr float kOneRowY = -0.098f;
 constexpr float kFirstRowY = 0.266f;
@@ -45,9 +45,13 @@ constexpr Color kUsed{1, 1, 1, 0};
 constexpr Color kRevealed{0.8f, 0.8f, 1, 0.9f};
 constexpr Color kShadow{0, 0, 0, 0.4f};
 
-GameObject* Child(GameObject* go, std::string_view path) { return go ? go->transform().Find(path) : nullptr; }
+GameObject* Child(GameObject* go, std::string_view path) {
+    return go ? go->transform().Find(path) : nullptr;
+}
 
-engine::Collider2D* ColliderOf(GameObject* go) { return go ? go->GetComponent<engine::Collider2D>() : nullptr; }
+engine::Collider2D* ColliderOf(GameObject* go) {
+    return go ? go->GetComponent<engine::Collider2D>() : nullptr;
+}
 
 void SetSpriteColor(GameObject* go, Color c) {
     if (auto* s = go ? go->GetComponent<engine::SpriteRenderer>() : nullptr) s->color = c;
@@ -69,18 +73,25 @@ std::string LevelWordNumber(engine::SettingsStore& store, int add) {
 
 }  // namespace
 
-Game_Controller::Game_Controller() : allLetters(kPoolSize), alphabet(std::begin(kAlphabet), std::end(kAlphabet)) {}
+Game_Controller::Game_Controller()
+    : allLetters(kPoolSize), alphabet(std::begin(kAlphabet), std::end(kAlphabet)) {}
 
 std::mt19937& Game_Controller::Rng() {
     static std::mt19937 rng{std::random_device{}()};
     return rng;
 }
 
-void Game_Controller::Seed(unsigned seed) { Rng().seed(seed); }
+void Game_Controller::Seed(unsigned seed) {
+    Rng().seed(seed);
+}
 
-int Game_Controller::Coins() { return engine().settings().GetInt("coinsPlayer", 0); }
+int Game_Controller::Coins() {
+    return engine().settings().GetInt("coinsPlayer", 0);
+}
 
-int Game_Controller::Language() { return engine().settings().GetInt("numberLanguae", 0); }
+int Game_Controller::Language() {
+    return engine().settings().GetInt("numberLanguae", 0);
+}
 
 GameObject* Game_Controller::SlotAt(int i) const {
     if (i < 0 || i >= static_cast<int>(instanciedAnswerFields.size())) return nullptr;
@@ -124,7 +135,8 @@ void Game_Controller::findObjectsOfVariables() {
     coinsPlayerMenu = menu ? menu->ref() : engine::Ref<GameObject>();
     buttonNext = next ? next->ref() : engine::Ref<GameObject>();
     if (!game) engine::log::Error("Game_Controller: no object \"GAME/CoinsInGame/TotalCoinsPlayer\"");
-    if (!menu) engine::log::Error("Game_Controller: no object \"MENU/CoinsInGame-Menu/TotalCoinsPlayerMenu\"");
+    if (!menu)
+        engine::log::Error("Game_Controller: no object \"MENU/CoinsInGame-Menu/TotalCoinsPlayerMenu\"");
     if (!next) engine::log::Error("Game_Controller: no object \"ButtonNext\"");
 
     wordDB.reset();
@@ -151,8 +163,8 @@ bool Game_Controller::setImageAndWord() {
     }
     const std::string& category = db->gameObject()->name();
     if (level < 0 || level >= static_cast<int>(db->words_List.size())) {
-        engine::log::Error("Game_Controller: category \"" + category + "\" has no level " + std::to_string(level) +
-                           " (" + std::to_string(db->words_List.size()) + " levels)");
+        engine::log::Error("Game_Controller: category \"" + category + "\" has no level " +
+                           std::to_string(level) + " (" + std::to_string(db->words_List.size()) + " levels)");
         return true;
     }
 
@@ -180,7 +192,8 @@ bool Game_Controller::setImageAndWord() {
     return true;
 }
 
-std::shared_ptr<engine::Texture2D> Game_Controller::textureFromSprite(const std::optional<engine::Sprite>& picture) {
+std::shared_ptr<engine::Texture2D> Game_Controller::textureFromSprite(
+    const std::optional<engine::Sprite>& picture) {
     if (!picture || !picture->texture) {
         engine::log::Error("WORD WITHOUT IMAGE: Word #" + LevelWordNumber(engine().settings(), 0));
         return nullptr;
@@ -401,8 +414,7 @@ void Game_Controller::ChecksWinOrLose() {
     const int n = Units();
     if (!win) {
         playerAnswerArray.assign(n, "");
-        for (int i = 0; i < n; ++i)
-            playerAnswerArray[i] = IsGap(i) ? units_[i] : LetterOf(SlotAt(i));
+        for (int i = 0; i < n; ++i) playerAnswerArray[i] = IsGap(i) ? units_[i] : LetterOf(SlotAt(i));
         playerAnswer.clear();
         for (const auto& s : playerAnswerArray) playerAnswer += s;
         if (playerAnswer == word) WinSteps();
@@ -443,16 +455,19 @@ void Game_Controller::WinSteps() {
                 if (level >= 0 && level < static_cast<int>(infos->size()) && (*infos)[level]) {
                     Texts_Changer::SetText(Child(copy, "Canvas/Text"), *(*infos)[level]);
                 } else {
-                    engine::log::Error("Game_Controller: category \"" + category + "\" has no info text for level " +
-                                       std::to_string(level) + " in language " + std::to_string(language));
+                    engine::log::Error("Game_Controller: category \"" + category +
+                                       "\" has no info text for level " + std::to_string(level) +
+                                       " in language " + std::to_string(language));
                 }
             }
         }
     }
 
     GameObject* box = Find("GAME/BoxAnswer");
-    if (auto* anim = box ? box->GetComponent<engine::Animation>() : nullptr) anim->Play("winAnswer");
-    else engine::log::Error("Game_Controller: no animation on \"GAME/BoxAnswer\"");
+    if (auto* anim = box ? box->GetComponent<engine::Animation>() : nullptr)
+        anim->Play("winAnswer");
+    else
+        engine::log::Error("Game_Controller: no animation on \"GAME/BoxAnswer\"");
     PlaySound(Clip::WinQuiz);
 
     if (GameObject* next = buttonNext.get()) {
@@ -476,7 +491,8 @@ void Game_Controller::WinSteps() {
     db->solvedWords[level] = true;
     PlayerPrefsArray::SetBoolArray(store, "completedWords" + category, db->solvedWords);
 
-    const bool allSolved = std::all_of(db->solvedWords.begin(), db->solvedWords.end(), [](bool b) { return b; });
+    const bool allSolved =
+        std::all_of(db->solvedWords.begin(), db->solvedWords.end(), [](bool b) { return b; });
     if (!store.HasKey("allLevelsDone" + category) && allSolved) {
         Instantiate(congratsAllLevelsDone);
         store.SetInt("allLevelsDone" + category, 1);
@@ -487,8 +503,10 @@ void Game_Controller::WrongSteps() {
     GameObject* box = Find("BoxAnswer");
     auto* anim = box ? box->GetComponent<engine::Animation>() : nullptr;
     // Play starts the clip from its beginning, so a repeated wrong answer restarts it.
-    if (anim) anim->Play("loseAnswer");
-    else engine::log::Error("Game_Controller: no animation on \"BoxAnswer\"");
+    if (anim)
+        anim->Play("loseAnswer");
+    else
+        engine::log::Error("Game_Controller: no animation on \"BoxAnswer\"");
     PlaySound(Clip::ErrorWord);
 }
 
@@ -503,8 +521,10 @@ void Game_Controller::OpenHintWindow(const std::string& button) {
     GameObject* window = Instantiate(AreYouSureWindow);
     if (!window) return;
     window->transform().SetEulerAngles(transform().eulerAngles());
-    if (Texts_Changer::windowOkText) Texts_Changer::SetText(Child(window, "TextOk"), *Texts_Changer::windowOkText);
-    if (Texts_Changer::windowNoText) Texts_Changer::SetText(Child(window, "TextNo"), *Texts_Changer::windowNoText);
+    if (Texts_Changer::windowOkText)
+        Texts_Changer::SetText(Child(window, "TextOk"), *Texts_Changer::windowOkText);
+    if (Texts_Changer::windowNoText)
+        Texts_Changer::SetText(Child(window, "TextNo"), *Texts_Changer::windowNoText);
 
     const int balance = Coins();
     const bool whole = button == "HelpSolveWord";
@@ -619,8 +639,14 @@ void Game_Controller::PlaySound(Clip clip) {
         return;
     }
     switch (clip) {
-        case Clip::BuyHelp: sounds->PlayOnce(sounds->buyHelp); break;
-        case Clip::ErrorWord: sounds->PlayOnce(sounds->errorWord); break;
-        case Clip::WinQuiz: sounds->PlayOnce(sounds->winQuiz); break;
+        case Clip::BuyHelp:
+            sounds->PlayOnce(sounds->buyHelp);
+            break;
+        case Clip::ErrorWord:
+            sounds->PlayOnce(sounds->errorWord);
+            break;
+        case Clip::WinQuiz:
+            sounds->PlayOnce(sounds->winQuiz);
+            break;
     }
 }

@@ -15,7 +15,7 @@
 /// Runs one level of the picture quiz on the object "Game_Controller": builds it from the chosen
 /// category and level, takes letter and slot taps, checks the answer, sells hints and pays rewards.
 class Game_Controller : public engine::Component {
-public:
+  public:
     static constexpr int kPoolSize = 24;
 
     /// Coin balance the counters showed last.
@@ -94,12 +94,12 @@ public:
     /// Reseeds the generator behind the pool shuffle, fill letters and letter hints.
     static void Seed(unsigned seed);
 
-protected:
+  protected:
     void Start() override { StartLevel(); }
     /// Coin sync, taps, coin effects, in this order.
     void Update() override;
 
-private:
+  private:
     int Coins();
     int Language();
     engine::GameObject* SlotAt(int i) const;

@@ -5,7 +5,7 @@
 
 /// Dims the sprite under a press (opacity / 1.5), restores it on release, and plays the click.
 class Effect_Button : public engine::Component {
-public:
+  public:
     /// The object the last press hit; empty when it hit nothing.
     engine::Ref<engine::GameObject> hitMouseClic;
     /// "Main Camera", found at the first frame: it carries Sounds and the effects' audio source.
@@ -18,7 +18,7 @@ public:
     /// Every frame: a press dims what it hit, a release restores what the press hit.
     void ClicDetectionAndSetEffect();
 
-protected:
+  protected:
     void Start() override;
     void Update() override { ClicDetectionAndSetEffect(); }
 };

@@ -4,7 +4,7 @@
 
 /// Keeps one background-music player for the whole run and the menu's music switch ("music").
 class Music : public engine::Component {
-public:
+  public:
     /// "MENU" / "musicButton", found again on every refresh.
     engine::Ref<engine::GameObject> musicButton;
     /// "MusicGameObject", the music player's object, found again on every refresh.
@@ -18,7 +18,7 @@ public:
     /// Every frame: a release over "musicButton" flips the switch.
     void ButtonClickDetectionToPlaySound();
 
-protected:
+  protected:
     /// Runs when the component wakes: "music" is created as 1, the switch refreshed; the first copy
     /// is kept across scene loads, later copies remove their object.
     void Awake() override;

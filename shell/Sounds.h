@@ -8,7 +8,7 @@
 /// The quiz's four effect clips, and the menu's sounds switch ("sounds": 1 on, anything else off).
 /// Sits on "Main Camera" next to the audio source that plays the effects.
 class Sounds : public engine::Component {
-public:
+  public:
     std::optional<engine::AudioClip> buttonClic;
     std::optional<engine::AudioClip> buyHelp;
     std::optional<engine::AudioClip> errorWord;
@@ -24,7 +24,7 @@ public:
     /// not look at the switch: callers do.
     void PlayOnce(const std::optional<engine::AudioClip>& clip);
 
-protected:
+  protected:
     /// Runs when the component wakes: "sounds" is created as 1 when absent.
     void Awake() override;
     void Update() override { ButtonClickDetectionToPlaySound(); }

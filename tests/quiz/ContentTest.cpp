@@ -1,5 +1,4 @@
 #include "QuizFixture.h"
-
 #include "content/PlayerPrefsArray.h"
 
 TEST(WordDatabase, FirstStartCreatesCoinsAndFlags) {

@@ -2,7 +2,9 @@
 
 namespace {
 
-engine::GameObject* Window(QuizRun& run) { return run.Find("AreYouSureWindow(Clone)"); }
+engine::GameObject* Window(QuizRun& run) {
+    return run.Find("AreYouSureWindow(Clone)");
+}
 
 std::string WindowText(QuizRun& run, const char* child) {
     engine::GameObject* w = Window(run);

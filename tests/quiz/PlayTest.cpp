@@ -1,10 +1,11 @@
 #include "QuizFixture.h"
-
 #include "content/PlayerPrefsArray.h"
 
 namespace {
 
-engine::Color SpriteColor(engine::GameObject* go) { return go->GetComponent<engine::SpriteRenderer>()->color; }
+engine::Color SpriteColor(engine::GameObject* go) {
+    return go->GetComponent<engine::SpriteRenderer>()->color;
+}
 
 }  // namespace
 
@@ -19,7 +20,8 @@ TEST(QuizPlay, LettersFillSlotsAndComeBack) {
     EXPECT_EQ(gc->lettersPressed, 3);
     EXPECT_FALSE(a->GetComponent<engine::Collider2D>()->enabled());
     EXPECT_EQ(SpriteColor(a), (engine::Color{1, 1, 1, 0}));
-    EXPECT_EQ(a->transform().Find("Letter")->GetComponent<engine::TextMesh>()->color, (engine::Color{1, 1, 1, 0}));
+    EXPECT_EQ(a->transform().Find("Letter")->GetComponent<engine::TextMesh>()->color,
+              (engine::Color{1, 1, 1, 0}));
 
     // Taking A back frees its button; the next letter goes to the lowest empty slot.
     run.h.Tap(QuizRun::At(gc->instanciedAnswerFields[0].get()));
@@ -69,7 +71,8 @@ TEST(QuizPlay, FirstSolvePaysAndStoresTheFlagARepeatShowsPlusZero) {
     engine::GameObject* copy = run.Find("Congratulations(Clone)");
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(QuizRun::Text(copy->transform().Find("TextCoins")), "+5");
-    EXPECT_EQ(PlayerPrefsArray::GetBoolArray(run.store(), "completedWordsPair"), (std::vector<bool>{true, false}));
+    EXPECT_EQ(PlayerPrefsArray::GetBoolArray(run.store(), "completedWordsPair"),
+              (std::vector<bool>{true, false}));
     EXPECT_EQ(run.Voices("solved"), 1);
     EXPECT_TRUE(run.Find("GAME/BoxAnswer")->GetComponent<engine::Animation>()->IsPlaying("winAnswer"));
     engine::GameObject* next = run.Find("ButtonNext");
@@ -123,8 +126,10 @@ TEST(QuizPlay, InfoPanelFollowsTheLanguage) {
                                      : std::vector<std::string>{"T", "I", "E", "R", "R", "A"});
         engine::GameObject* copy = run.Find("Congratulations(Clone)");
         ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(QuizRun::Text(copy->transform().Find("Canvas/Text")), language == 0 ? "天和地" : "Cielo y tierra");
-        EXPECT_EQ(QuizRun::Text(copy->transform().Find("Canvas/ButtonNext/Text")), language == 0 ? "繼續" : "Continuar");
+        EXPECT_EQ(QuizRun::Text(copy->transform().Find("Canvas/Text")),
+                  language == 0 ? "天和地" : "Cielo y tierra");
+        EXPECT_EQ(QuizRun::Text(copy->transform().Find("Canvas/ButtonNext/Text")),
+                  language == 0 ? "繼續" : "Continuar");
         run.h.StepSeconds(6);
         EXPECT_NE(run.Find("Congratulations(Clone)"), nullptr);
     }

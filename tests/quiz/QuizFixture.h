@@ -7,13 +7,13 @@
 #include "content/ContentTypes.h"
 #include "content/Texts_Changer.h"
 #include "content/Word_Database.h"
+#include "engine/Animation.h"
+#include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Physics2D.h"
-#include "engine/SettingsStore.h"
-#include "engine/Animation.h"
-#include "engine/Camera.h"
 #include "engine/Rendering.h"
+#include "engine/SettingsStore.h"
 #include "engine/testing/Harness.h"
 #include "quiz/Game_Controller.h"
 #include "quiz/QuizTypes.h"
@@ -22,7 +22,7 @@
 
 /// Keeps the camera across reloads, as the shell's page code will: one copy, later ones remove themselves.
 class KeepCamera : public engine::Component {
-protected:
+  protected:
     void Awake() override {
         for (auto* other : engine().FindObjectsOfType<KeepCamera>())
             if (other != this && !other->gameObject()->isDestroyed()) {

@@ -4,8 +4,7 @@
 TEST(QuizScene, LoadsWithoutErrorsAndBuildsALevel) {
     QuizRun run(engine::testing::RepoDataDir());
     ASSERT_TRUE(run.Load("KoreanDramas", 0));
-    for (const auto& line : engine::log::Lines())
-        EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+    for (const auto& line : engine::log::Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
     Game_Controller* gc = run.gc();
     ASSERT_NE(gc, nullptr);
     auto* db = run.Find("DATABASES/KoreanDramas")->GetComponent<Word_Database>();

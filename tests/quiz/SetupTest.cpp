@@ -1,6 +1,6 @@
-#include "QuizFixture.h"
-
 #include <map>
+
+#include "QuizFixture.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ struct Slot {
 };
 
 struct LayoutCase {
-    int level;  // of the fixture's "Words_Database"
+    int level;                // of the fixture's "Words_Database"
     std::vector<Slot> slots;  // a subset, checked by answer position
     int positionOfFirst;
     int lettersPressed;
@@ -25,11 +25,20 @@ engine::Vector3 SlotPosition(QuizRun& run, int i) {
 TEST(QuizSetup, SlotsAreLaidOutInOneOrTwoRows) {
     const std::vector<std::pair<const char*, LayoutCase>> cases = {
         {"天地", {0, {{"天", -0.247f, -0.098f}, {"地", 0.258f, -0.098f}}, 0, 0}},
-        {"AB CD", {1, {{"A", -0.992f, -0.098f}, {"B", -0.487f, -0.098f}, {"C", 0.523f, -0.098f}, {"D", 1.028f, -0.098f}},
-                   0, 1}},
+        {"AB CD",
+         {1,
+          {{"A", -0.992f, -0.098f}, {"B", -0.487f, -0.098f}, {"C", 0.523f, -0.098f}, {"D", 1.028f, -0.098f}},
+          0,
+          1}},
         {"AB/CDE",
-         {2, {{"A", -0.571f, 0.266f}, {"B", -0.066f, 0.266f}, {"C", -0.571f, -0.42f}, {"D", -0.066f, -0.42f},
-              {"E", 0.439f, -0.42f}}, 0, 1}},
+         {2,
+          {{"A", -0.571f, 0.266f},
+           {"B", -0.066f, 0.266f},
+           {"C", -0.571f, -0.42f},
+           {"D", -0.066f, -0.42f},
+           {"E", 0.439f, -0.42f}},
+          0,
+          1}},
         {"11 units", {3, {{"A", -2.526f, -0.098f}, {"K", 2.524f, -0.098f}}, 0, 0}},
         {"12 units", {4, {{"A", -2.526f, 0.266f}, {"K", 2.524f, 0.266f}, {"L", -2.526f, -0.42f}}, 0, 0}},
     };
@@ -80,7 +89,8 @@ TEST(QuizSetup, PoolHoldsEveryLetterOnTwentyFourButtons) {
         std::map<std::string, int> needed;
         for (const auto& u : gc->separedWord)
             if (u != " " && u != "/") ++needed[u];
-        for (const auto& [letter, count] : needed) EXPECT_GE(pool[letter], count) << gc->word << " " << letter;
+        for (const auto& [letter, count] : needed)
+            EXPECT_GE(pool[letter], count) << gc->word << " " << letter;
     }
 }
 
@@ -163,7 +173,8 @@ TEST(QuizSetup, ContentFaultsAreReportedAndTheLevelCarriesOn) {
         SCOPED_TRACE("slash past position 11 and a second slash");
         QuizRun run;
         ASSERT_TRUE(run.Load("Odd", 1));  // A/B/C
-        EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error, "YOU CAN'T HAVE MORE THAN 1 SLASH '/' IN THE WORD"));
+        EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error,
+                                          "YOU CAN'T HAVE MORE THAN 1 SLASH '/' IN THE WORD"));
         EXPECT_EQ(run.gc()->lettersPressed, 1);
     }
 }

@@ -1,5 +1,4 @@
 #include "QuizFixture.h"
-
 #include "engine/Audio.h"
 
 namespace {
