@@ -1,0 +1,83 @@
+#include "AppOptions.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+bool ParsePositive(const std::string& s, int& out, int max) {
+    if (s.empty() || s.size() > 6) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    const int v = std::atoi(s.c_str());
+    if (v <= 0 || v > max) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+const char* AppOptions::Usage() {
+    return "usage: wordpuzzle [--headless] [--replay FILE] [--screenshots DIR] [--frames N] [--size WxH]\n"
+           "                  [--data-dir DIR] [--scene NAME]\n"
+           "  --headless        no window: dummy video and audio drivers, software renderer\n"
+           "  --replay FILE     play a file of timed input (see app/README.md)\n"
+           "  --screenshots DIR write the replay's screenshots (PNG) into DIR\n"
+           "  --frames N        quit after N frames\n"
+           "  --size WxH        window size in pixels (default 720x1152)\n"
+           "  --data-dir DIR    folder of the settings and save file (default: the per-user data folder)\n"
+           "  --scene NAME      first scene (default Quiz)\n"
+           "Without a display it runs headless, plays data/replays/demo.replay and writes its screenshots.\n";
+}
+
+std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args, std::string& error) {
+    AppOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const auto value = [&](std::string& out) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--replay") {
+            if (!value(o.replay)) return std::nullopt;
+        } else if (a == "--screenshots") {
+            if (!value(o.screenshots)) return std::nullopt;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return std::nullopt;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return std::nullopt;
+            for (char c : o.scene)
+                if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') {
+                    error = "--scene: \"" + o.scene + "\" is not a scene name (letters, digits, - and _)";
+                    return std::nullopt;
+                }
+        } else if (a == "--frames") {
+            if (!value(v)) return std::nullopt;
+            if (!ParsePositive(v, o.frames, 10000000)) {
+                error = "--frames: \"" + v + "\" is not a whole number of frames >= 1";
+                return std::nullopt;
+            }
+        } else if (a == "--size") {
+            if (!value(v)) return std::nullopt;
+            const size_t x = v.find('x');
+            if (x == std::string::npos || !ParsePositive(v.substr(0, x), o.width, 16384) ||
+                !ParsePositive(v.substr(x + 1), o.height, 16384)) {
+                error = "--size: \"" + v + "\" is not WIDTHxHEIGHT in pixels (for example 720x1152)";
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown option \"" + a + "\"";
+            return std::nullopt;
+        }
+    }
+    return o;
+}

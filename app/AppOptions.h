@@ -1,0 +1,23 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+/// The command line of the game.
+struct AppOptions {
+    bool headless = false;
+    std::string replay;
+    std::string screenshots;
+    /// Frames to run before quitting; 0 runs until the game or the replay ends.
+    int frames = 0;
+    int width = 720;
+    int height = 1152;
+    /// The per-user folder (settings, save file); "" for the default one.
+    std::string dataDir;
+    std::string scene = "Quiz";
+    bool help = false;
+
+    /// Reads argv; nullopt and a message naming the option when an argument is wrong.
+    static std::optional<AppOptions> Parse(const std::vector<std::string>& args, std::string& error);
+    static const char* Usage();
+};
