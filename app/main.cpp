@@ -82,8 +82,10 @@ int main(int argc, char** argv) {
         opt.headless = true;
         if (opt.replay.empty()) opt.replay = assets + "/replays/demo.replay";
         if (opt.screenshots.empty())
-            opt.screenshots = (userDir.empty() ? std::filesystem::temp_directory_path().string() + "/wordpuzzle" : userDir) +
-                              "/screenshots";
+            opt.screenshots =
+                (userDir.empty() ? std::filesystem::temp_directory_path().string() + "/wordpuzzle"
+                                 : userDir) +
+                "/screenshots";
         std::printf("No display found: running headless, playing %s\n", opt.replay.c_str());
     }
     if (opt.headless) {
@@ -104,8 +106,8 @@ int main(int argc, char** argv) {
         std::error_code ec;
         std::filesystem::create_directories(opt.screenshots, ec);
         if (ec) {
-            std::fprintf(stderr, "wordpuzzle: --screenshots: the folder %s cannot be made: %s\n", opt.screenshots.c_str(),
-                         ec.message().c_str());
+            std::fprintf(stderr, "wordpuzzle: --screenshots: the folder %s cannot be made: %s\n",
+                         opt.screenshots.c_str(), ec.message().c_str());
             return 2;
         }
     }
@@ -168,7 +170,8 @@ int main(int argc, char** argv) {
         std::vector<std::string> shots;
         if (player) shots = player->BeforeFrame(game, dt);
         const bool lastFrame = frameLimit > 0 && frame + 1 >= frameLimit;
-        if (lastFrame && !player && !opt.screenshots.empty()) shots.push_back("frame-" + std::to_string(frame + 1));
+        if (lastFrame && !player && !opt.screenshots.empty())
+            shots.push_back("frame-" + std::to_string(frame + 1));
         for (const auto& s : shots) {
             if (opt.screenshots.empty()) {
                 engine::log::Warning("Replay screenshot \"" + s + "\" skipped: no --screenshots folder");

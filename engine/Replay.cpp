@@ -60,13 +60,15 @@ std::optional<Replay> Replay::Parse(std::string_view text, std::string_view sour
         const size_t args = w.size() - 1;
         const auto need = [&](size_t n, const char* what) -> std::string {
             if (args == n) return "";
-            return "\"" + cmd + "\" needs " + what + ", got " + std::to_string(args) + " value" + (args == 1 ? "" : "s");
+            return "\"" + cmd + "\" needs " + what + ", got " + std::to_string(args) + " value" +
+                   (args == 1 ? "" : "s");
         };
         ReplayEvent e;
         e.line = lineNo;
         const auto point = [&](size_t first) -> std::string {
             if (!ParseNumber(w[first], e.position.x) || !ParseNumber(w[first + 1], e.position.y))
-                return "\"" + cmd + "\": \"" + w[first] + " " + w[first + 1] + "\" is not a point of two numbers";
+                return "\"" + cmd + "\": \"" + w[first] + " " + w[first + 1] +
+                       "\" is not a point of two numbers";
             return "";
         };
         std::string err;
@@ -99,7 +101,7 @@ std::optional<Replay> Replay::Parse(std::string_view text, std::string_view sour
                 out.events.push_back(e);
                 e.kind = ReplayEvent::Kind::PointerUp;
             } else {
-                e.kind = base == "down" ? ReplayEvent::Kind::PointerDown
+                e.kind = base == "down"   ? ReplayEvent::Kind::PointerDown
                          : base == "move" ? ReplayEvent::Kind::PointerMove
                                           : ReplayEvent::Kind::PointerUp;
             }
@@ -108,11 +110,13 @@ std::optional<Replay> Replay::Parse(std::string_view text, std::string_view sour
         }
         if (cmd == "touch-down" || cmd == "touch-move" || cmd == "touch-up") {
             if (err = need(3, "a finger and a point (id x y)"); err.empty()) {
-                if (!ParseInt(w[1], e.finger) || e.finger < 0) err = "\"" + cmd + "\": \"" + w[1] + "\" is not a finger id";
-                else err = point(2);
+                if (!ParseInt(w[1], e.finger) || e.finger < 0)
+                    err = "\"" + cmd + "\": \"" + w[1] + "\" is not a finger id";
+                else
+                    err = point(2);
             }
             if (!err.empty()) return fail(err);
-            e.kind = cmd == "touch-down" ? ReplayEvent::Kind::TouchDown
+            e.kind = cmd == "touch-down"   ? ReplayEvent::Kind::TouchDown
                      : cmd == "touch-move" ? ReplayEvent::Kind::TouchMove
                                            : ReplayEvent::Kind::TouchUp;
             out.events.push_back(e);
@@ -188,16 +192,36 @@ std::vector<std::string> ReplayPlayer::BeforeFrame(Engine& engine, float dt) {
             case ReplayEvent::Kind::Frames:
                 framesLeft_ = e.frames - 1;
                 return shots;
-            case ReplayEvent::Kind::PointerDown: in.PointerDown(p); return shots;
-            case ReplayEvent::Kind::PointerMove: in.PointerMove(p); return shots;
-            case ReplayEvent::Kind::PointerUp: in.PointerUp(p); return shots;
-            case ReplayEvent::Kind::TouchDown: in.TouchDown(e.finger, p); return shots;
-            case ReplayEvent::Kind::TouchMove: in.TouchMove(e.finger, p); return shots;
-            case ReplayEvent::Kind::TouchUp: in.TouchUp(e.finger, p); return shots;
-            case ReplayEvent::Kind::TouchCancel: in.TouchCancel(e.finger); return shots;
-            case ReplayEvent::Kind::Back: in.BackKeyReleased(); return shots;
-            case ReplayEvent::Kind::Screenshot: shots.push_back(e.name); break;
-            case ReplayEvent::Kind::Quit: quit_ = true; return shots;
+            case ReplayEvent::Kind::PointerDown:
+                in.PointerDown(p);
+                return shots;
+            case ReplayEvent::Kind::PointerMove:
+                in.PointerMove(p);
+                return shots;
+            case ReplayEvent::Kind::PointerUp:
+                in.PointerUp(p);
+                return shots;
+            case ReplayEvent::Kind::TouchDown:
+                in.TouchDown(e.finger, p);
+                return shots;
+            case ReplayEvent::Kind::TouchMove:
+                in.TouchMove(e.finger, p);
+                return shots;
+            case ReplayEvent::Kind::TouchUp:
+                in.TouchUp(e.finger, p);
+                return shots;
+            case ReplayEvent::Kind::TouchCancel:
+                in.TouchCancel(e.finger);
+                return shots;
+            case ReplayEvent::Kind::Back:
+                in.BackKeyReleased();
+                return shots;
+            case ReplayEvent::Kind::Screenshot:
+                shots.push_back(e.name);
+                break;
+            case ReplayEvent::Kind::Quit:
+                quit_ = true;
+                return shots;
         }
     }
     return shots;

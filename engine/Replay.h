@@ -13,8 +13,18 @@ class Engine;
 /// One step of a replay file.
 struct ReplayEvent {
     enum class Kind {
-        Wait, Frames, PointerDown, PointerMove, PointerUp, TouchDown, TouchMove, TouchUp, TouchCancel, Back,
-        Screenshot, Quit
+        Wait,
+        Frames,
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel,
+        Back,
+        Screenshot,
+        Quit
     };
     Kind kind = Kind::Wait;
     /// Screen pixels (bottom-left origin), or a world point when `world` is set.
@@ -45,7 +55,7 @@ struct Replay {
 /// Plays a replay into an engine's input. Each input event takes a frame of its own (a tap is a press
 /// in one frame and a release in the next); waits let frames pass; screenshots take no frame.
 class ReplayPlayer {
-public:
+  public:
     explicit ReplayPlayer(Replay replay) : replay_(std::move(replay)) {}
 
     /// Feeds what is due before the next frame, which will last dt seconds. Returns the names of the
@@ -56,7 +66,7 @@ public:
     /// The replay asked the app to quit.
     bool quitRequested() const { return quit_; }
 
-private:
+  private:
     Replay replay_;
     size_t next_ = 0;
     float waitLeft_ = 0;

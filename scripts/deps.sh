@@ -4,7 +4,8 @@ set -euo pipefail
 PACKAGES="build-essential cmake ninja-build pkg-config git libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev libstb-dev libcli11-dev libfontconfig-dev libfreetype-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-  fonts-noto-cjk fonts-noto-color-emoji sox libharfbuzz-dev libsox-fmt-base"
+  fonts-noto-cjk fonts-noto-color-emoji sox libharfbuzz-dev libsox-fmt-base
+  xdg-utils"
 missing=()
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

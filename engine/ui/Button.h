@@ -8,7 +8,7 @@ namespace engine::ui {
 /// A pressable element. A press that starts on it and is released over it runs onClick; a press that
 /// turns into a scroll-view drag does not.
 class Button : public Component {
-public:
+  public:
     /// Scene bindings and code listeners, run in that order.
     Event onClick;
     bool interactable = true;
@@ -20,7 +20,7 @@ public:
     /// Held down by the pointer right now.
     bool isPressed() const { return pressed_; }
 
-private:
+  private:
     friend class UiSystem;
     bool pressed_ = false;
 };

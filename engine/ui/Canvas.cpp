@@ -14,9 +14,11 @@ bool Canvas::isRootCanvas() const {
 }
 
 void Canvas::UpdateScaleFactor() {
-    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || renderMode != RenderMode::ScreenSpaceOverlay)
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 ||
+        renderMode != RenderMode::ScreenSpaceOverlay)
         return;
-    const float w = static_cast<float>(engine().screenWidth()), h = static_cast<float>(engine().screenHeight());
+    const float w = static_cast<float>(engine().screenWidth()),
+                h = static_cast<float>(engine().screenHeight());
     if (w <= 0 || h <= 0) return;
     // Blending in log space keeps a 2x wider and 2x taller screen symmetric.
     const float lw = std::log2(w / referenceResolution.x), lh = std::log2(h / referenceResolution.y);

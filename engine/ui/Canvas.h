@@ -15,7 +15,7 @@ enum class RenderMode {
 /// The root of a UI tree. Its elements are laid out before drawing and drawn in hierarchy order
 /// (later siblings on top); canvases draw by sortingOrder, then creation.
 class Canvas : public Component {
-public:
+  public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     /// Screen pixels per canvas unit (screen space). Follows the screen when referenceResolution is set.
     float scaleFactor = 1;
@@ -31,7 +31,7 @@ public:
     /// every layout pass.
     void UpdateScaleFactor();
 
-protected:
+  protected:
     void Awake() override { UpdateScaleFactor(); }
 };
 

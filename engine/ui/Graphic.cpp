@@ -18,11 +18,15 @@ Vector2 UiDrawContext::ToScreen(const Vector3& world) const {
     return {s.x, h - s.y};
 }
 
-float UiDrawContext::PixelsPerUnit() const { return camera ? camera->pixelsPerUnit() : 1.0f; }
+float UiDrawContext::PixelsPerUnit() const {
+    return camera ? camera->pixelsPerUnit() : 1.0f;
+}
 
 namespace {
 
-Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 Rect RectOf(const Component& c) {
     const auto* rt = c.GetComponent<RectTransform>();
@@ -88,7 +92,8 @@ void Text::Draw(UiDrawContext& ctx) const {
     if (fontPx < 0.5f || unitY <= 0) return;
     Backend& be = ctx.engine.backend();
     const float boxW = r.width * std::fabs(scale.x) * ppu;
-    const auto lines = WrapLines(text, wrap ? boxW : 0, [&](std::string_view s) { return be.MeasureText(s, fontPx).x; });
+    const auto lines =
+        WrapLines(text, wrap ? boxW : 0, [&](std::string_view s) { return be.MeasureText(s, fontPx).x; });
     float blockPx = 0;
     for (const auto& l : lines) blockPx += be.MeasureText(l, fontPx).y;
     const float block = blockPx / unitY;
@@ -116,7 +121,8 @@ float Text::PreferredSize(int axis) const {
         return widest;
     }
     float h = 0;
-    for (const auto& l : WrapLines(text, wrap ? RectOf(*this).width : 0, measure)) h += be.MeasureText(l, size).y;
+    for (const auto& l : WrapLines(text, wrap ? RectOf(*this).width : 0, measure))
+        h += be.MeasureText(l, size).y;
     return h;
 }
 

@@ -19,7 +19,8 @@ class RectTransform;
 
 /// Where the UI pass puts draw items, and how canvas space maps to the screen.
 struct UiDrawContext {
-    UiDrawContext(Engine& e, std::vector<DrawItem>& o, const Camera* cam = nullptr) : engine(e), out(o), camera(cam) {}
+    UiDrawContext(Engine& e, std::vector<DrawItem>& o, const Camera* cam = nullptr)
+        : engine(e), out(o), camera(cam) {}
     Engine& engine;
     std::vector<DrawItem>& out;
     /// nullptr for a screen-space canvas (world units are screen pixels), else the drawing camera.
@@ -36,7 +37,7 @@ struct UiDrawContext {
 
 /// A UI element that draws: a picture or a text in its rectangle.
 class Graphic : public Component {
-public:
+  public:
     Color color{1, 1, 1, 1};
     /// Whether pointer presses can land on it (buttons, scroll views).
     bool raycastTarget = true;
@@ -48,14 +49,14 @@ public:
         return -1;
     }
 
-protected:
+  protected:
     /// A quad covering the element's rectangle (or a part of it, local units relative to the pivot).
     DrawItem MakeQuad(const UiDrawContext& ctx, const Rect& local) const;
 };
 
 /// A picture (or a plain rectangle) tinted by `color`, stretched over the rectangle.
 class Image : public Graphic {
-public:
+  public:
     std::optional<Sprite> sprite;
     /// Keeps the picture's proportions, centred in the rectangle.
     bool preserveAspect = false;
@@ -68,7 +69,7 @@ public:
 
 /// A UI text: size in canvas units, colour, placement in the rectangle, wrapping at its width.
 class Text : public Graphic {
-public:
+  public:
     Text() { color = {0.196f, 0.196f, 0.196f, 1}; }
     std::string text;
     /// Height of a line of text in canvas units.

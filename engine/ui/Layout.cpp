@@ -14,8 +14,12 @@ namespace engine::ui {
 
 namespace {
 
-float& Axis(Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
-float RectSize(const Rect& r, int axis) { return axis == 0 ? r.width : r.height; }
+float& Axis(Vector2& v, int axis) {
+    return axis == 0 ? v.x : v.y;
+}
+float RectSize(const Rect& r, int axis) {
+    return axis == 0 ? r.width : r.height;
+}
 
 const LayoutGroup* EnabledGroup(const GameObject& go) {
     for (auto* g : go.GetComponents<LayoutGroup>())
@@ -94,7 +98,8 @@ std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
 float LayoutGroup::StartOffset(int axis, float requiredWithoutPadding) const {
     const auto* rt = GetComponent<RectTransform>();
     const float available = rt ? RectSize(rt->rect(), axis) : 0;
-    const float required = requiredWithoutPadding + (axis == 0 ? padding.left + padding.right : padding.top + padding.bottom);
+    const float required =
+        requiredWithoutPadding + (axis == 0 ? padding.left + padding.right : padding.top + padding.bottom);
     const int a = static_cast<int>(childAlignment);
     const float alignment = axis == 0 ? static_cast<float>(a % 3) * 0.5f : static_cast<float>(a / 3) * 0.5f;
     return (axis == 0 ? padding.left : padding.top) + (available - required) * alignment;
@@ -112,8 +117,8 @@ void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos, f
         child.anchoredPosition.y = -pos - size * (1 - child.pivot.y);
 }
 
-void HorizontalOrVerticalLayoutGroup::ChildSizes(const RectTransform& child, int axis, float& min, float& pref,
-                                                 float& flex) const {
+void HorizontalOrVerticalLayoutGroup::ChildSizes(const RectTransform& child, int axis, float& min,
+                                                 float& pref, float& flex) const {
     const bool control = axis == 0 ? childControlWidth : childControlHeight;
     const bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
     if (!control) {
@@ -128,7 +133,8 @@ void HorizontalOrVerticalLayoutGroup::ChildSizes(const RectTransform& child, int
     if (expand) flex = std::max(flex, 1.0f);
 }
 
-void HorizontalOrVerticalLayoutGroup::CalcSizes(int axis, float& totalMin, float& totalPref, float& totalFlex) const {
+void HorizontalOrVerticalLayoutGroup::CalcSizes(int axis, float& totalMin, float& totalPref,
+                                                float& totalFlex) const {
     const float pad = axis == 0 ? padding.left + padding.right : padding.top + padding.bottom;
     const bool alongOther = vertical_ != (axis == 1);
     totalMin = pad;
@@ -169,7 +175,8 @@ void HorizontalOrVerticalLayoutGroup::ArrangeAxis(int axis) {
         for (RectTransform* c : children) {
             float min, pref, flex;
             ChildSizes(*c, axis, min, pref, flex);
-            const float required = std::clamp(inner, min, flex > 0 ? std::max(min, size) : std::max(min, pref));
+            const float required =
+                std::clamp(inner, min, flex > 0 ? std::max(min, size) : std::max(min, pref));
             const float start = StartOffset(axis, required);
             if (control) {
                 SetChildAlongAxis(*c, axis, start, required);
@@ -191,7 +198,8 @@ void HorizontalOrVerticalLayoutGroup::ArrangeAxis(int axis) {
         else
             flexMultiplier = surplus / totalFlex;
     }
-    const float minMaxLerp = totalMin != totalPref ? Clamp01((size - totalMin) / (totalPref - totalMin)) : 0.0f;
+    const float minMaxLerp =
+        totalMin != totalPref ? Clamp01((size - totalMin) / (totalPref - totalMin)) : 0.0f;
     for (RectTransform* c : children) {
         float min, pref, flex;
         ChildSizes(*c, axis, min, pref, flex);
@@ -213,7 +221,9 @@ void HorizontalOrVerticalLayoutGroup::Arrange() {
 
 namespace {
 
-int CeilDiv(int a, int b) { return b > 0 ? (a + b - 1) / b : 0; }
+int CeilDiv(int a, int b) {
+    return b > 0 ? (a + b - 1) / b : 0;
+}
 
 int FlexibleColumns(float width, float padH, float cell, float gap) {
     if (cell + gap <= 0) return INT_MAX;
@@ -229,8 +239,10 @@ void GridLayoutGroup::CalcSizes(int axis, float& min, float& pref, float& flex) 
     flex = 0;
     if (axis == 0) {
         int minCols = 1, prefCols = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
-        if (constraint == Constraint::FixedColumnCount) minCols = prefCols = count;
-        else if (constraint == Constraint::FixedRowCount) minCols = prefCols = CeilDiv(n, count);
+        if (constraint == Constraint::FixedColumnCount)
+            minCols = prefCols = count;
+        else if (constraint == Constraint::FixedRowCount)
+            minCols = prefCols = CeilDiv(n, count);
         min = padH + (cellSize.x + spacing.x) * static_cast<float>(minCols) - spacing.x;
         pref = padH + (cellSize.x + spacing.x) * static_cast<float>(prefCols) - spacing.x;
         min = std::max(min, padH);
@@ -271,15 +283,16 @@ void GridLayoutGroup::Arrange() {
     }
     const int perRow = std::clamp(cellsX, 1, n);
     const int rows = std::clamp(cellsY, 1, CeilDiv(n, perRow));
-    const float requiredX = static_cast<float>(perRow) * cellSize.x + static_cast<float>(perRow - 1) * spacing.x;
+    const float requiredX =
+        static_cast<float>(perRow) * cellSize.x + static_cast<float>(perRow - 1) * spacing.x;
     const float requiredY = static_cast<float>(rows) * cellSize.y + static_cast<float>(rows - 1) * spacing.y;
     const float startX = StartOffset(0, requiredX), startY = StartOffset(1, requiredY);
     for (int i = 0; i < n; ++i) {
         const int col = i % perRow, row = i / perRow;
-        SetChildAlongAxis(*children[static_cast<size_t>(i)], 0, startX + (cellSize.x + spacing.x) * static_cast<float>(col),
-                          cellSize.x);
-        SetChildAlongAxis(*children[static_cast<size_t>(i)], 1, startY + (cellSize.y + spacing.y) * static_cast<float>(row),
-                          cellSize.y);
+        SetChildAlongAxis(*children[static_cast<size_t>(i)], 0,
+                          startX + (cellSize.x + spacing.x) * static_cast<float>(col), cellSize.x);
+        SetChildAlongAxis(*children[static_cast<size_t>(i)], 1,
+                          startY + (cellSize.y + spacing.y) * static_cast<float>(row), cellSize.y);
     }
 }
 
@@ -289,7 +302,8 @@ void ContentSizeFitter::Fit() {
     const FitMode modes[2] = {horizontalFit, verticalFit};
     for (int axis = 0; axis < 2; ++axis) {
         if (modes[axis] == FitMode::Unconstrained) continue;
-        const float size = modes[axis] == FitMode::MinSize ? layout::MinSize(*rt, axis) : layout::PreferredSize(*rt, axis);
+        const float size =
+            modes[axis] == FitMode::MinSize ? layout::MinSize(*rt, axis) : layout::PreferredSize(*rt, axis);
         rt->SetSizeWithCurrentAnchors(axis, size);
     }
 }
@@ -334,7 +348,9 @@ void Run(Engine& engine) {
     for (const auto& r : roots) FindCanvases(*r);
 }
 
-void Rebuild(RectTransform& root) { Visit(*root.gameObject()); }
+void Rebuild(RectTransform& root) {
+    Visit(*root.gameObject());
+}
 
 }  // namespace layout
 

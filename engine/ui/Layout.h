@@ -16,7 +16,7 @@ class RectTransform;
 
 /// Sizes a layout group asks of a child; -1 leaves a value to the child's content.
 class LayoutElement : public Component {
-public:
+  public:
     /// Left out of its parent's layout group.
     bool ignoreLayout = false;
     float minWidth = -1, minHeight = -1;
@@ -32,7 +32,7 @@ struct RectOffset {
 
 /// Places the active children of its object; run by the layout pass, parents before children.
 class LayoutGroup : public Component {
-public:
+  public:
     RectOffset padding;
     /// Where the children sit when they take less room than the rectangle.
     TextAnchor childAlignment = TextAnchor::UpperLeft;
@@ -45,7 +45,7 @@ public:
     /// The children that take part: active, with a rectangle, not ignoring layout.
     std::vector<RectTransform*> LayoutChildren() const;
 
-protected:
+  protected:
     /// Offset from the top-left (axis 1 counts downwards) where content of `required` size starts.
     float StartOffset(int axis, float required) const;
     /// Puts a child at a top-left offset on one axis, with a size when size >= 0.
@@ -54,7 +54,7 @@ protected:
 
 /// A row (horizontal) or a column (vertical) of children.
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
-public:
+  public:
     float spacing = 0;
     /// The group sets the children's widths / heights (else it only places them).
     bool childControlWidth = true, childControlHeight = true;
@@ -64,30 +64,31 @@ public:
     void CalcSizes(int axis, float& min, float& preferred, float& flexible) const override;
     void Arrange() override;
 
-protected:
+  protected:
     explicit HorizontalOrVerticalLayoutGroup(bool vertical) : vertical_(vertical) {}
 
-private:
-    void ChildSizes(const RectTransform& child, int axis, float& min, float& preferred, float& flexible) const;
+  private:
+    void ChildSizes(const RectTransform& child, int axis, float& min, float& preferred,
+                    float& flexible) const;
     void ArrangeAxis(int axis);
     bool vertical_;
 };
 
 /// Children side by side, left to right.
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
-public:
+  public:
     HorizontalLayoutGroup() : HorizontalOrVerticalLayoutGroup(false) {}
 };
 
 /// Children one under the other, top to bottom.
 class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
-public:
+  public:
     VerticalLayoutGroup() : HorizontalOrVerticalLayoutGroup(true) {}
 };
 
 /// Children in cells of one size, row by row from the top-left.
 class GridLayoutGroup : public LayoutGroup {
-public:
+  public:
     enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
     Vector2 cellSize{100, 100};
     Vector2 spacing;
@@ -101,7 +102,7 @@ public:
 
 /// Sizes its own rectangle to its content on the chosen axes.
 class ContentSizeFitter : public Component {
-public:
+  public:
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
     FitMode horizontalFit = FitMode::Unconstrained;
     FitMode verticalFit = FitMode::Unconstrained;

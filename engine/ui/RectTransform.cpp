@@ -63,7 +63,8 @@ void RectTransform::Apply() {
             const Vector3 parentScale = t.parent() ? t.parent()->transform().lossyScale() : Vector3{1, 1, 1};
             t.SetPosition({static_cast<float>(engine().screenWidth()) / 2,
                            static_cast<float>(engine().screenHeight()) / 2, t.position().z});
-            t.localScale = {parentScale.x != 0 ? s / parentScale.x : s, parentScale.y != 0 ? s / parentScale.y : s, 1};
+            t.localScale = {parentScale.x != 0 ? s / parentScale.x : s,
+                            parentScale.y != 0 ? s / parentScale.y : s, 1};
             t.localEulerAngles = {};
         }
         hasWritten_ = false;

@@ -12,7 +12,7 @@ class Canvas;
 /// Moving the object through its transform (code, tweens, a new parent) is kept: the next layout pass
 /// turns the new local position into the anchored position, unless the anchored position was set too.
 class RectTransform : public Component {
-public:
+  public:
     /// Anchors as fractions of the parent's rectangle, (0, 0) its lower-left corner.
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
@@ -34,7 +34,8 @@ public:
     Canvas* canvas() const;
     /// Sets the size on one axis (0 = x, 1 = y) keeping the anchors.
     void SetSizeWithCurrentAnchors(int axis, float size);
-    /// Where the pivot lands in the parent's local units for the current anchors, without the anchored position.
+    /// Where the pivot lands in the parent's local units for the current anchors, without the anchored
+    /// position.
     Vector2 AnchorReference() const;
     /// Writes the placement into the transform (x and y; z is kept). The layout pass calls it.
     void Apply();
@@ -43,7 +44,7 @@ public:
     /// Whether a world point falls inside the rectangle (edges included).
     bool ContainsWorldPoint(Vector3 world) const;
 
-private:
+  private:
     // What Apply() last wrote, to notice moves made through the transform.
     Vector2 written_;
     Vector2 writtenAnchored_;

@@ -78,14 +78,20 @@ Vector2 ScrollRect::Offset(Vector2 delta) const {
     }
     Vector2 offset;
     if (horizontal) {
-        const float maxOffset = vr.x + vr.width - (cb.max.x + delta.x), minOffset = vr.x - (cb.min.x + delta.x);
-        if (minOffset < -0.001f) offset.x = minOffset;
-        else if (maxOffset > 0.001f) offset.x = maxOffset;
+        const float maxOffset = vr.x + vr.width - (cb.max.x + delta.x),
+                    minOffset = vr.x - (cb.min.x + delta.x);
+        if (minOffset < -0.001f)
+            offset.x = minOffset;
+        else if (maxOffset > 0.001f)
+            offset.x = maxOffset;
     }
     if (vertical) {
-        const float maxOffset = vr.y + vr.height - (cb.max.y + delta.y), minOffset = vr.y - (cb.min.y + delta.y);
-        if (maxOffset > 0.001f) offset.y = maxOffset;
-        else if (minOffset < -0.001f) offset.y = minOffset;
+        const float maxOffset = vr.y + vr.height - (cb.max.y + delta.y),
+                    minOffset = vr.y - (cb.min.y + delta.y);
+        if (maxOffset > 0.001f)
+            offset.y = maxOffset;
+        else if (minOffset < -0.001f)
+            offset.y = minOffset;
     }
     return offset;
 }
@@ -123,7 +129,9 @@ void ScrollRect::Drag(Vector3 worldPointer, float dt) {
     lastContent_ = c->anchoredPosition;
 }
 
-void ScrollRect::EndDrag() { dragging_ = false; }
+void ScrollRect::EndDrag() {
+    dragging_ = false;
+}
 
 void ScrollRect::Tick(float dt) {
     RectTransform* c = content.get();

@@ -9,14 +9,14 @@ class RectTransform;
 
 /// Clips its children to its rectangle; its own graphic shows unless showMaskGraphic is false.
 class Mask : public Component {
-public:
+  public:
     bool showMaskGraphic = true;
 };
 
 /// A scroll view: dragging moves `content` inside `viewport` (this object's rectangle when unset);
 /// released, it glides on and slows down, and springs back inside its bounds.
 class ScrollRect : public Component {
-public:
+  public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
     Ref<RectTransform> content;
     Ref<RectTransform> viewport;
@@ -43,7 +43,7 @@ public:
     /// Glide and spring back; run once per frame before the layout pass.
     void Tick(float dt);
 
-private:
+  private:
     RectTransform* View() const;
     /// How far the content lies outside the viewport on each axis (0 when inside), after moving by delta.
     Vector2 Offset(Vector2 delta) const;

@@ -42,14 +42,17 @@ bool IsEmojiModifier(char32_t cp) {
 }
 
 bool IsEmoji(char32_t cp) {
-    return (cp >= 0x1F000 && cp <= 0x1FAFF) || (cp >= 0x2600 && cp <= 0x27BF) || (cp >= 0x2B00 && cp <= 0x2BFF) ||
-           (cp >= 0x1F1E6 && cp <= 0x1F1FF) || cp == 0x2764 || cp == 0x203C || cp == 0x2049 || IsEmojiModifier(cp);
+    return (cp >= 0x1F000 && cp <= 0x1FAFF) || (cp >= 0x2600 && cp <= 0x27BF) ||
+           (cp >= 0x2B00 && cp <= 0x2BFF) || (cp >= 0x1F1E6 && cp <= 0x1F1FF) || cp == 0x2764 ||
+           cp == 0x203C || cp == 0x2049 || IsEmojiModifier(cp);
 }
 
 namespace {
 
 // Characters that may break on either side without a space.
-bool BreaksAlone(char32_t cp) { return cp >= 0x2E80 || IsEmoji(cp); }
+bool BreaksAlone(char32_t cp) {
+    return cp >= 0x2E80 || IsEmoji(cp);
+}
 
 }  // namespace
 
@@ -78,7 +81,8 @@ std::vector<std::string> WrapLines(std::string_view text, float maxWidth,
             while (i < text.size()) {
                 size_t k = i;
                 const char32_t next = NextCodePoint(text, k);
-                if (!IsEmojiModifier(next) && !(cp >= 0x1F1E6 && cp <= 0x1F1FF && next >= 0x1F1E6 && next <= 0x1F1FF))
+                if (!IsEmojiModifier(next) &&
+                    !(cp >= 0x1F1E6 && cp <= 0x1F1FF && next >= 0x1F1E6 && next <= 0x1F1FF))
                     break;
                 // A joiner also takes the picture after it.
                 if (next == 0x200D && k < text.size()) NextCodePoint(text, k);

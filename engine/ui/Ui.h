@@ -16,7 +16,7 @@ class ScrollRect;
 /// The UI's part of every frame: the pointer's event path (buttons, scroll drags) after input is
 /// polled, the layout pass before drawing, and the canvases' draw passes.
 class UiSystem : public EngineSystem {
-public:
+  public:
     /// Presses and releases reach buttons; a press that moves farther than dragThreshold pixels inside
     /// a scroll view becomes a drag and presses nothing. Clicks run after the whole event step.
     void OnInput(Engine& engine) override;
@@ -32,7 +32,7 @@ public:
     /// Pixels a press must move before it counts as a drag.
     float dragThreshold = 10;
 
-private:
+  private:
     Ref<Button> pressed_;
     Ref<ScrollRect> scroll_;
     Vector2 pressScreen_;

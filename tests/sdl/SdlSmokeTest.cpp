@@ -25,7 +25,7 @@ using namespace engine;
 
 // The real backend under the dummy drivers, drawing with the software renderer into a surface.
 class SdlSmokeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -41,7 +41,8 @@ TEST_F(DrawTest, TextsKeepTheirStringAndSitAtTheirAlignment) {
         TextAlign align;
         float centerY;  // top-left origin; the box spans 910 to 1010, one line is 24 high
     };
-    for (const Case& c : {Case{TextAnchor::UpperLeft, TextAlign::Left, 922}, Case{TextAnchor::MiddleCenter, TextAlign::Center, 960},
+    for (const Case& c : {Case{TextAnchor::UpperLeft, TextAlign::Left, 922},
+                          Case{TextAnchor::MiddleCenter, TextAlign::Center, 960},
                           Case{TextAnchor::LowerRight, TextAlign::Right, 998}}) {
         t->alignment = c.anchor;
         h.Step();

@@ -8,7 +8,7 @@ namespace uitest {
 namespace {
 
 class Counter : public Component {
-public:
+  public:
     std::vector<std::string> calls;
     void Add() { calls.push_back("Add"); }
     void AddBy(int n) { calls.push_back("AddBy " + std::to_string(n)); }
@@ -34,9 +34,12 @@ const char* kButtonScene = R"({"objects": [
 ]})";
 
 class ButtonTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
-        h.registry().Register<Counter>("Counter").Operation("Add", &Counter::Add).Operation("AddBy", &Counter::AddBy);
+        h.registry()
+            .Register<Counter>("Counter")
+            .Operation("Add", &Counter::Add)
+            .Operation("AddBy", &Counter::AddBy);
         canvasObject->SetActive(false);  // the fixture's own canvas is not used here
         ASSERT_TRUE(h.LoadSceneText(kButtonScene)) << h.Log().back().text;
         h.Step();
@@ -102,7 +105,7 @@ TEST_F(ButtonTest, TouchesPressButtonsLikeThePointer) {
 
 // A 400 x 400 masked view over a list of ten 100-high buttons.
 class ScrollTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         auto* view = Add("View", nullptr, {400, 400});
         view->gameObject()->AddComponent<Image>();
@@ -114,12 +117,14 @@ protected:
         content->pivot = {0.5f, 1};
         auto* g = content->gameObject()->AddComponent<VerticalLayoutGroup>();
         g->childForceExpandHeight = false;
-        content->gameObject()->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+        content->gameObject()->AddComponent<ContentSizeFitter>()->verticalFit =
+            ContentSizeFitter::FitMode::PreferredSize;
         for (int i = 0; i < 10; ++i) {
             auto* item = Add("Item" + std::to_string(i), content->gameObject());
             item->gameObject()->AddComponent<LayoutElement>()->preferredHeight = 100;
             item->gameObject()->AddComponent<Image>();
-            item->gameObject()->AddComponent<Button>()->onClick.AddListener([this, i] { clicked.push_back(i); });
+            item->gameObject()->AddComponent<Button>()->onClick.AddListener(
+                [this, i] { clicked.push_back(i); });
         }
         scroll->content = content->refAs<RectTransform>();
         h.Step();

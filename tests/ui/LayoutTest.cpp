@@ -154,7 +154,8 @@ TEST_F(LayoutTest, NestedGroupsAskTheirChildrenForTheirSizes) {
     auto* v = column->gameObject()->AddComponent<VerticalLayoutGroup>();
     v->childForceExpandHeight = false;
     v->spacing = 10;
-    column->gameObject()->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    column->gameObject()->AddComponent<ContentSizeFitter>()->verticalFit =
+        ContentSizeFitter::FitMode::PreferredSize;
     std::vector<RectTransform*> cells;
     for (int r = 0; r < 2; ++r) {
         auto* row = Add("row", column->gameObject());
@@ -184,7 +185,8 @@ TEST_F(LayoutTest, WordRowsOfAnswerSlotsAreCentred) {
     auto* v = container->gameObject()->AddComponent<VerticalLayoutGroup>();
     v->spacing = 20;
     v->childForceExpandHeight = false;
-    container->gameObject()->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    container->gameObject()->AddComponent<ContentSizeFitter>()->verticalFit =
+        ContentSizeFitter::FitMode::PreferredSize;
     const auto newRow = [&] {
         auto* row = Add("tile_row", container->gameObject());
         auto* hg = row->gameObject()->AddComponent<HorizontalLayoutGroup>();

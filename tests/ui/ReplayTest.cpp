@@ -30,10 +30,10 @@ quit
 )",
                                  "demo.replay", error);
     ASSERT_TRUE(r) << error;
-    const std::vector<Kind> kinds = {Kind::Wait,      Kind::Frames,    Kind::PointerDown, Kind::PointerUp,
-                                     Kind::PointerDown, Kind::PointerMove, Kind::PointerUp, Kind::TouchDown,
-                                     Kind::TouchMove, Kind::TouchUp,   Kind::TouchCancel, Kind::Back,
-                                     Kind::Screenshot, Kind::Quit};
+    const std::vector<Kind> kinds = {Kind::Wait,        Kind::Frames,      Kind::PointerDown, Kind::PointerUp,
+                                     Kind::PointerDown, Kind::PointerMove, Kind::PointerUp,   Kind::TouchDown,
+                                     Kind::TouchMove,   Kind::TouchUp,     Kind::TouchCancel, Kind::Back,
+                                     Kind::Screenshot,  Kind::Quit};
     ASSERT_EQ(r->events.size(), kinds.size());
     for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(r->events[i].kind, kinds[i]) << i;
     EXPECT_FLOAT_EQ(r->events[0].seconds, 0.5f);
@@ -59,7 +59,8 @@ TEST(ReplayTest, RefusesBadLinesWithTheLineAndTheFault) {
         {"wait 1s", "r:1: \"wait\": \"1s\" is not a number of seconds >= 0"},
         {"frames 2.5", "r:1: \"frames\": \"2.5\" is not a whole number >= 1"},
         {"touch-down a 1 2", "r:1: \"touch-down\": \"a\" is not a finger id"},
-        {"screenshot ../etc/x", "r:1: \"screenshot\": \"../etc/x\" is not a name of letters, digits, - and _"},
+        {"screenshot ../etc/x",
+         "r:1: \"screenshot\": \"../etc/x\" is not a name of letters, digits, - and _"},
         {"\n\nback now", "r:3: \"back\" needs no values, got 1 value"},
         {"tap nan 3", "r:1: \"tap\": \"nan 3\" is not a point of two numbers"},
     };
@@ -83,7 +84,8 @@ TEST(ReplayTest, PlayerGivesEachInputItsFrameAndWaitsGameTime) {
     const float dt = 1.0f / 60;
     std::vector<std::string> log;
     for (int frame = 0; frame < 12 && !player.finished(); ++frame) {
-        for (const auto& s : player.BeforeFrame(h.engine(), dt)) log.push_back(std::to_string(frame) + " shot " + s);
+        for (const auto& s : player.BeforeFrame(h.engine(), dt))
+            log.push_back(std::to_string(frame) + " shot " + s);
         auto& in = h.engine().input();
         if (in.GetMouseButtonDown()) log.push_back(std::to_string(frame) + " down");
         if (in.GetMouseButtonUp()) log.push_back(std::to_string(frame) + " up");

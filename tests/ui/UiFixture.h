@@ -18,7 +18,7 @@ using namespace engine::ui;
 
 /// A headless engine with the UI installed and one screen-space canvas (1080 x 1920, scale 1).
 class UiTest : public ::testing::Test {
-protected:
+  protected:
     UiTest() {
         RegisterTypes(h.registry());
         Install(h.engine());

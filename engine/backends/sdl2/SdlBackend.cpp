@@ -21,7 +21,9 @@ namespace engine::sdl2 {
 
 namespace {
 
-Uint8 To8(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
+Uint8 To8(float v) {
+    return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f));
+}
 
 struct GpuTexture {
     SDL_Texture* texture = nullptr;
@@ -65,7 +67,7 @@ struct SdlBackend::Impl {
     int nextVoice = 1;
     std::unordered_map<SDL_FingerID, int> fingers;
     int nextFinger = 0;
-    std::string screenshotPath;
+    std::vector<std::string> screenshotPaths;
     bool screenshotWritten = false;
 
     ~Impl() {
@@ -98,11 +100,11 @@ struct SdlBackend::Impl {
         g.lastFrame = frame;
         if (g.texture && g.version == tex.version()) return g.texture;
         if (!g.texture) {
-            g.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tex.width(),
-                                          tex.height());
+            g.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                          tex.width(), tex.height());
             if (!g.texture) {
-                log::Error("SDL: texture of " + std::to_string(tex.width()) + "x" + std::to_string(tex.height()) +
-                           " cannot be made: " + SDL_GetError());
+                log::Error("SDL: texture of " + std::to_string(tex.width()) + "x" +
+                           std::to_string(tex.height()) + " cannot be made: " + SDL_GetError());
                 textures.erase(tex.id());
                 return nullptr;
             }
@@ -118,8 +120,9 @@ struct SdlBackend::Impl {
     const CachedText* TextTexture(const DrawItem& item) {
         const float wrapWidth = item.wrap ? item.size.x : 0;
         const Color32 c{To8(item.color.r), To8(item.color.g), To8(item.color.b), 255};
-        std::string key = std::to_string(std::lround(item.fontPixels)) + "|" + std::to_string(std::lround(wrapWidth)) +
-                          "|" + std::to_string(static_cast<int>(item.align)) + "|" + std::to_string(c.r) + "," +
+        std::string key = std::to_string(std::lround(item.fontPixels)) + "|" +
+                          std::to_string(std::lround(wrapWidth)) + "|" +
+                          std::to_string(static_cast<int>(item.align)) + "|" + std::to_string(c.r) + "," +
                           std::to_string(c.g) + "," + std::to_string(c.b) + "|" + item.text;
         if (auto it = textCache.find(key); it != textCache.end()) {
             it->second.lastFrame = frame;
@@ -127,8 +130,8 @@ struct SdlBackend::Impl {
             return &it->second;
         }
         const float px = item.fontPixels;
-        const auto lines = ui::WrapLines(item.text, wrapWidth,
-                                         [&](std::string_view s) { return text.Measure(s, px).x; });
+        const auto lines =
+            ui::WrapLines(item.text, wrapWidth, [&](std::string_view s) { return text.Measure(s, px).x; });
         SDL_Surface* s = text.Render(lines, px, SDL_Color{c.r, c.g, c.b, 255}, item.align);
         CachedText entry;
         entry.lastFrame = frame;
@@ -169,8 +172,9 @@ struct SdlBackend::Impl {
         const float cx[4] = {hw - r, -hw + r, -hw + r, hw - r}, cy[4] = {hh - r, hh - r, -hh + r, -hh + r};
         for (int k = 0; k < 4; ++k)
             for (int s = 0; s <= seg; ++s) {
-                const float a = (static_cast<float>(k) + (seg ? static_cast<float>(s) / static_cast<float>(seg) : 0)) *
-                                3.14159265f / 2;
+                const float a =
+                    (static_cast<float>(k) + (seg ? static_cast<float>(s) / static_cast<float>(seg) : 0)) *
+                    3.14159265f / 2;
                 add(cx[k] + r * std::cos(a), cy[k] + r * std::sin(a));
             }
         std::vector<int> idx;
@@ -180,7 +184,8 @@ struct SdlBackend::Impl {
             idx.push_back(i);
             idx.push_back(i == n ? 1 : i + 1);
         }
-        SDL_RenderGeometry(renderer, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+        SDL_RenderGeometry(renderer, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
+                           static_cast<int>(idx.size()));
     }
 
     void DrawItemNow(const DrawItem& item) {
@@ -197,7 +202,11 @@ struct SdlBackend::Impl {
             const SDL_FRect dst{x, item.center.y - h / 2, w, h};
             const SDL_FPoint pivot{item.center.x - dst.x, item.center.y - dst.y};
             SDL_SetTextureAlphaMod(t->texture, To8(item.color.a));
-            SDL_RenderCopyExF(renderer, t->texture, nullptr, &dst, item.rotation, &pivot, SDL_FLIP_NONE);
+            // The rotating copy is much slower on the software renderer; most items are not turned.
+            if (item.rotation == 0)
+                SDL_RenderCopyF(renderer, t->texture, nullptr, &dst);
+            else
+                SDL_RenderCopyExF(renderer, t->texture, nullptr, &dst, item.rotation, &pivot, SDL_FLIP_NONE);
             return;
         }
         if (!item.texture) {
@@ -208,11 +217,16 @@ struct SdlBackend::Impl {
         if (!tex) return;
         const SDL_Rect src{static_cast<int>(item.sourceRect.x), static_cast<int>(item.sourceRect.y),
                            static_cast<int>(item.sourceRect.width), static_cast<int>(item.sourceRect.height)};
-        const SDL_FRect dst{item.center.x - item.size.x / 2, item.center.y - item.size.y / 2, item.size.x, item.size.y};
+        const SDL_FRect dst{item.center.x - item.size.x / 2, item.center.y - item.size.y / 2, item.size.x,
+                            item.size.y};
         SDL_SetTextureColorMod(tex, To8(item.color.r), To8(item.color.g), To8(item.color.b));
         SDL_SetTextureAlphaMod(tex, To8(item.color.a));
         const bool whole = src.w <= 0 || src.h <= 0;
-        SDL_RenderCopyExF(renderer, tex, whole ? nullptr : &src, &dst, item.rotation, nullptr, SDL_FLIP_NONE);
+        if (item.rotation == 0)
+            SDL_RenderCopyF(renderer, tex, whole ? nullptr : &src, &dst);
+        else
+            SDL_RenderCopyExF(renderer, tex, whole ? nullptr : &src, &dst, item.rotation, nullptr,
+                              SDL_FLIP_NONE);
     }
 
     void Evict() {
@@ -232,18 +246,23 @@ struct SdlBackend::Impl {
             }
     }
 
-    void WriteScreenshot() {
+    void WriteScreenshots() {
         std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
         screenshotWritten = false;
         if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), width * 4) != 0) {
-            log::Error("SDL: the frame cannot be read for " + screenshotPath + ": " + SDL_GetError());
+            log::Error("SDL: the frame cannot be read for " + screenshotPaths.front() + ": " +
+                       SDL_GetError());
         } else {
             // The screen has no transparency, whatever the clear colours' alpha was.
             for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-            screenshotWritten = Texture2D::WritePng(screenshotPath, width, height, pixels.data());
-            if (!screenshotWritten) log::Error("SDL: the screenshot " + screenshotPath + " cannot be written");
+            screenshotWritten = true;
+            for (const auto& path : screenshotPaths)
+                if (!Texture2D::WritePng(path, width, height, pixels.data())) {
+                    log::Error("SDL: the screenshot " + path + " cannot be written");
+                    screenshotWritten = false;
+                }
         }
-        screenshotPath.clear();
+        screenshotPaths.clear();
     }
 
     Vector2 WindowToScreen(int x, int y) const {
@@ -276,24 +295,28 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
     Impl& m = *b->impl_;
     m.perfFreq = SDL_GetPerformanceFrequency();
     if (options.headless) {
-        m.surface = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        m.surface =
+            SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888);
         m.renderer = m.surface ? SDL_CreateSoftwareRenderer(m.surface) : nullptr;
         m.software = true;
     } else {
-        m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                    options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+        m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    options.width, options.height,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
         if (!m.window) {
             error = std::string("SDL cannot open a window: ") + SDL_GetError();
             return nullptr;
         }
         m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!m.renderer) {
-            log::Warning(std::string("SDL: no hardware renderer (") + SDL_GetError() + "), using the software renderer");
+            log::Warning(std::string("SDL: no hardware renderer (") + SDL_GetError() +
+                         "), using the software renderer");
             m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
             m.software = true;
         }
         SDL_DisplayMode mode;
-        if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(m.window), &mode) == 0 && mode.refresh_rate > 0)
+        if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(m.window), &mode) == 0 &&
+            mode.refresh_rate > 0)
             m.refreshRate = mode.refresh_rate;
     }
     if (!m.renderer) {
@@ -317,7 +340,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
         if (!m.textReady) log::Error("Text: " + textError + "; texts are not drawn");
     }
     if (options.audio) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+            Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
             log::Warning(std::string("SDL: no audio (") + SDL_GetError() + "); the game runs silent");
         } else {
             Mix_Init(MIX_INIT_OGG);
@@ -334,9 +358,13 @@ void SdlBackend::PollEvents(Input& input) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: m.quit = true; break;
+            case SDL_QUIT:
+                m.quit = true;
+                break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) m.UpdateSize();
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESIZED)
+                    m.UpdateSize();
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -347,12 +375,14 @@ void SdlBackend::PollEvents(Input& input) {
                     input.PointerUp(m.WindowToScreen(e.button.x, e.button.y));
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID) input.PointerMove(m.WindowToScreen(e.motion.x, e.motion.y));
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    input.PointerMove(m.WindowToScreen(e.motion.x, e.motion.y));
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                const Vector2 p{e.tfinger.x * static_cast<float>(m.width), (1 - e.tfinger.y) * static_cast<float>(m.height)};
+                const Vector2 p{e.tfinger.x * static_cast<float>(m.width),
+                                (1 - e.tfinger.y) * static_cast<float>(m.height)};
                 auto it = m.fingers.find(e.tfinger.fingerId);
                 if (e.type == SDL_FINGERDOWN) {
                     const int id = it != m.fingers.end() ? it->second : m.nextFinger++;
@@ -369,15 +399,21 @@ void SdlBackend::PollEvents(Input& input) {
                 break;
             }
             case SDL_KEYUP:
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) input.BackKeyReleased();
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                    input.BackKeyReleased();
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
 
-int SdlBackend::screenWidth() const { return impl_->width; }
-int SdlBackend::screenHeight() const { return impl_->height; }
+int SdlBackend::screenWidth() const {
+    return impl_->width;
+}
+int SdlBackend::screenHeight() const {
+    return impl_->height;
+}
 
 void SdlBackend::Present(const DrawList& list) {
     Impl& m = *impl_;
@@ -387,20 +423,24 @@ void SdlBackend::Present(const DrawList& list) {
     SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
     SDL_RenderClear(m.renderer);
     for (const DrawPass& pass : list.passes) {
-        const SDL_Rect vp{static_cast<int>(std::lround(pass.viewport.x)), static_cast<int>(std::lround(pass.viewport.y)),
+        const SDL_Rect vp{static_cast<int>(std::lround(pass.viewport.x)),
+                          static_cast<int>(std::lround(pass.viewport.y)),
                           static_cast<int>(std::lround(pass.viewport.width)),
                           static_cast<int>(std::lround(pass.viewport.height))};
         if (vp.w <= 0 || vp.h <= 0) continue;
         if (pass.clear) {
             SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(m.renderer, To8(pass.clearColor.r), To8(pass.clearColor.g), To8(pass.clearColor.b), 255);
+            SDL_SetRenderDrawColor(m.renderer, To8(pass.clearColor.r), To8(pass.clearColor.g),
+                                   To8(pass.clearColor.b), 255);
             SDL_RenderFillRect(m.renderer, &vp);
         }
         for (const DrawItem& item : pass.items) {
             SDL_Rect clip = vp;
             if (item.clipped) {
-                const SDL_Rect c{static_cast<int>(std::floor(item.clip.x)), static_cast<int>(std::floor(item.clip.y)),
-                                 static_cast<int>(std::ceil(item.clip.width)), static_cast<int>(std::ceil(item.clip.height))};
+                const SDL_Rect c{static_cast<int>(std::floor(item.clip.x)),
+                                 static_cast<int>(std::floor(item.clip.y)),
+                                 static_cast<int>(std::ceil(item.clip.width)),
+                                 static_cast<int>(std::ceil(item.clip.height))};
                 if (!SDL_IntersectRect(&vp, &c, &clip)) continue;
             }
             SDL_RenderSetClipRect(m.renderer, &clip);
@@ -408,7 +448,7 @@ void SdlBackend::Present(const DrawList& list) {
         }
     }
     SDL_RenderSetClipRect(m.renderer, nullptr);
-    if (!m.screenshotPath.empty()) m.WriteScreenshot();
+    if (!m.screenshotPaths.empty()) m.WriteScreenshots();
     SDL_RenderPresent(m.renderer);
     m.Evict();
 }
@@ -466,7 +506,8 @@ bool SdlBackend::IsVoicePlaying(int voice) {
 
 void SdlBackend::OpenURL(std::string_view url) {
     const std::string u(url);
-    if (!(u.starts_with("http://") || u.starts_with("https://")) || u.find_first_of(" \t\r\n") != std::string::npos) {
+    if (!(u.starts_with("http://") || u.starts_with("https://")) ||
+        u.find_first_of(" \t\r\n") != std::string::npos) {
         log::Error("OpenURL: only http and https addresses are opened, not \"" + u + "\"");
         return;
     }
@@ -491,27 +532,36 @@ void SdlBackend::OpenURL(std::string_view url) {
     waitpid(child, &status, 0);
 }
 
-bool SdlBackend::quitRequested() const { return impl_->quit; }
+bool SdlBackend::quitRequested() const {
+    return impl_->quit;
+}
 
 double SdlBackend::WallClockMs() {
     return static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / static_cast<double>(impl_->perfFreq);
 }
 
-void SdlBackend::RequestScreenshot(const std::string& path) { impl_->screenshotPath = path; }
-bool SdlBackend::lastScreenshotWritten() const { return impl_->screenshotWritten; }
+void SdlBackend::RequestScreenshot(const std::string& path) {
+    impl_->screenshotPaths.push_back(path);
+}
+bool SdlBackend::lastScreenshotWritten() const {
+    return impl_->screenshotWritten;
+}
 
 void SdlBackend::WaitForNextFrame() {
     Impl& m = *impl_;
     const Uint64 now = SDL_GetPerformanceCounter();
     if (!m.vsync && m.window) {
         const double frameMs = 1000.0 / m.refreshRate;
-        const double spent = static_cast<double>(now - m.lastFrameTicks) * 1000.0 / static_cast<double>(m.perfFreq);
+        const double spent =
+            static_cast<double>(now - m.lastFrameTicks) * 1000.0 / static_cast<double>(m.perfFreq);
         if (spent < frameMs) SDL_Delay(static_cast<Uint32>(frameMs - spent));
     }
     m.lastFrameTicks = SDL_GetPerformanceCounter();
 }
 
-bool SdlBackend::softwareRenderer() const { return impl_->software; }
+bool SdlBackend::softwareRenderer() const {
+    return impl_->software;
+}
 
 std::string SdlBackend::rendererName() const {
     SDL_RendererInfo info;

@@ -23,7 +23,7 @@ struct SdlOptions {
 /// emoji from Noto Color Emoji, audio through SDL2_mixer, mouse, touch and the back key, web
 /// addresses through xdg-open, PNG screenshots. SDL types stay inside this folder.
 class SdlBackend : public Backend {
-public:
+  public:
     /// Starts SDL and opens the window (or the headless surface); nullptr and error when it cannot.
     /// The hardware renderer is tried first, the software renderer is the fallback.
     static std::unique_ptr<SdlBackend> Create(const SdlOptions& options, std::string& error);
@@ -48,7 +48,7 @@ public:
 
     /// Writes the next presented frame to a PNG file.
     void RequestScreenshot(const std::string& path);
-    /// Whether the last requested screenshot was written.
+    /// Whether the screenshots of the last frame that had any were all written.
     bool lastScreenshotWritten() const;
     /// Sleeps out the rest of a display refresh when presenting does not wait for it.
     void WaitForNextFrame();
@@ -66,7 +66,7 @@ public:
     TextCacheStats textCacheStats() const;
     void ClearTextCache();
 
-private:
+  private:
     SdlBackend();
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -23,9 +23,11 @@ FontFace FindFont(const std::string& family) {
         FcChar8* file = nullptr;
         FcChar8* fam = nullptr;
         int index = 0;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) out.file = reinterpret_cast<char*>(file);
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+            out.file = reinterpret_cast<char*>(file);
         if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) out.index = index;
-        if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch) out.family = reinterpret_cast<char*>(fam);
+        if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch)
+            out.family = reinterpret_cast<char*>(fam);
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
@@ -53,8 +55,9 @@ bool TextRenderer::Init(std::string& error) {
     }
     const FontFace emoji = FindFont("Noto Color Emoji");
     if (emoji.family.find("Emoji") == std::string::npos) {
-        log::Warning("The font \"Noto Color Emoji\" was not found (Debian package fonts-noto-color-emoji); emoji "
-                     "are drawn with the text font");
+        log::Warning(
+            "The font \"Noto Color Emoji\" was not found (Debian package fonts-noto-color-emoji); emoji "
+            "are drawn with the text font");
     } else {
         // A bitmap-only font: its one strike is chosen by index 0, whatever the size.
         emoji_ = TTF_OpenFontIndex(emoji.file.c_str(), 0, emoji.index);
@@ -62,7 +65,8 @@ bool TextRenderer::Init(std::string& error) {
             log::Warning("The emoji font " + emoji.file + " cannot be opened: " + TTF_GetError());
         } else {
             int w = 0, h = 0;
-            if (TTF_SizeUTF8(emoji_, "\xF0\x9F\x98\x80", &w, &h) == 0 && w > 0) emojiAdvance_ = static_cast<float>(w);
+            if (TTF_SizeUTF8(emoji_, "\xF0\x9F\x98\x80", &w, &h) == 0 && w > 0)
+                emojiAdvance_ = static_cast<float>(w);
         }
     }
     return true;
@@ -92,7 +96,8 @@ std::vector<TextRenderer::Run> TextRenderer::Runs(std::string_view line) {
             if (ui::IsEmojiModifier(cp))
                 emoji = prevEmoji;  // joiners and selectors stay with the picture they modify
             else
-                emoji = ui::IsEmoji(cp) || (font && !TTF_GlyphIsProvided32(font, cp) && TTF_GlyphIsProvided32(emoji_, cp));
+                emoji = ui::IsEmoji(cp) ||
+                        (font && !TTF_GlyphIsProvided32(font, cp) && TTF_GlyphIsProvided32(emoji_, cp));
         }
         if (runs.empty() || runs.back().emoji != emoji) runs.push_back({"", emoji});
         runs.back().text.append(line.substr(start, i - start));
@@ -133,7 +138,8 @@ Vector2 TextRenderer::Measure(std::string_view text, float fontPixels) {
     size_t start = 0;
     while (true) {
         const size_t nl = text.find('\n', start);
-        const std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        const std::string_view line =
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         widest = std::max(widest, LineWidth(line, px));
         ++lines;
         if (nl == std::string_view::npos) break;
@@ -145,7 +151,8 @@ Vector2 TextRenderer::Measure(std::string_view text, float fontPixels) {
 SDL_Surface* TextRenderer::RenderRun(const Run& run, int px, SDL_Color color) {
     TTF_Font* f = run.emoji ? emoji_ : TextFont(px);
     if (!f || run.text.empty()) return nullptr;
-    SDL_Surface* raw = TTF_RenderUTF8_Blended(f, run.text.c_str(), run.emoji ? SDL_Color{255, 255, 255, 255} : color);
+    SDL_Surface* raw =
+        TTF_RenderUTF8_Blended(f, run.text.c_str(), run.emoji ? SDL_Color{255, 255, 255, 255} : color);
     if (!raw) return nullptr;
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(raw);
@@ -155,7 +162,8 @@ SDL_Surface* TextRenderer::RenderRun(const Run& run, int px, SDL_Color color) {
     const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(s->w) * k)));
     const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(s->h) * k)));
     SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (scaled && SDL_SoftStretchLinear(s, nullptr, scaled, nullptr) != 0) SDL_BlitScaled(s, nullptr, scaled, nullptr);
+    if (scaled && SDL_SoftStretchLinear(s, nullptr, scaled, nullptr) != 0)
+        SDL_BlitScaled(s, nullptr, scaled, nullptr);
     SDL_FreeSurface(s);
     return scaled;
 }

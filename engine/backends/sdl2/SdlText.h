@@ -27,7 +27,7 @@ FontFace FindFont(const std::string& family);
 /// native size and scaled) for emoji. Strings are split into runs per font, since SDL_ttf has no
 /// fallback of its own. Measuring and drawing use the same runs, so both agree.
 class TextRenderer {
-public:
+  public:
     ~TextRenderer() { Close(); }
     /// Closes the fonts; done before SDL_ttf stops.
     void Close();
@@ -39,7 +39,7 @@ public:
     /// nullptr when there is nothing to draw.
     SDL_Surface* Render(const std::vector<std::string>& lines, float px, SDL_Color color, TextAlign align);
 
-private:
+  private:
     struct Run {
         std::string text;
         bool emoji;
