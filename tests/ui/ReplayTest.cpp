@@ -87,10 +87,12 @@ TEST(ReplayTest, PlayerGivesEachInputItsFrameAndWaitsGameTime) {
         for (const auto& s : player.BeforeFrame(h.engine(), dt))
             log.push_back(std::to_string(frame) + " shot " + s);
         auto& in = h.engine().input();
-        if (in.GetMouseButtonDown()) log.push_back(std::to_string(frame) + " down");
+        if (in.GetMouseButtonDown()) {
+            log.push_back(std::to_string(frame) + " down");
+            EXPECT_EQ(in.mousePosition(), (engine::Vector2{540, 960}));
+        }
         if (in.GetMouseButtonUp()) log.push_back(std::to_string(frame) + " up");
         if (in.backKeyUp()) log.push_back(std::to_string(frame) + " back");
-        if (in.GetMouseButtonDown()) EXPECT_EQ(in.mousePosition(), (engine::Vector2{540, 960}));
         h.Step(dt);
     }
     // The wait covers three frames (2, 3, 4); both screenshots come before the next input.
