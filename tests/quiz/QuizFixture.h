@@ -15,6 +15,7 @@
 #include "engine/Rendering.h"
 #include "engine/SettingsStore.h"
 #include "engine/testing/Harness.h"
+#include "engine/ui/Ui.h"
 #include "quiz/Game_Controller.h"
 #include "quiz/QuizTypes.h"
 #include "shell/Music.h"
@@ -39,6 +40,8 @@ struct QuizRun {
 
     /// Data folder: the repository's data/ when empty, else a fixture folder.
     explicit QuizRun(const std::string& dataDir = QUIZ_FIXTURES "/data") : h(MakeOptions(dataDir)) {
+        engine::ui::RegisterTypes(h.registry());
+        engine::ui::Install(h.engine());
         RegisterContentTypes(h.registry());
         RegisterQuizTypes(h.registry());
         h.registry().Register<KeepCamera>("KeepCamera");
