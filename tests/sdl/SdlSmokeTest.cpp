@@ -146,6 +146,30 @@ TEST_F(SdlSmokeTest, MeasuresCjkWiderThanLatinAndCountsLines) {
     EXPECT_NEAR(backend->MeasureText("🌸", 40).x, 40, 6);
 }
 
+TEST_F(SdlSmokeTest, LoopingMusicAndOverlappingOneShotsPlayUntilStopped) {
+    const std::string data = engine::testing::RepoDataDir();
+    const AudioClip music{"background", data + "/music/background.ogg"};
+    const AudioClip click{"click", data + "/sounds/click.wav"};
+    const int m = backend->PlayVoice(music, true, 0.6f);
+    const int a = backend->PlayVoice(click, false, 1);
+    const int b = backend->PlayVoice(click, false, 1);
+    ASSERT_GE(m, 0) << (log::Lines().empty() ? "" : log::Lines().back().text);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(backend->IsVoicePlaying(m));
+    EXPECT_TRUE(backend->IsVoicePlaying(a));
+    EXPECT_TRUE(backend->IsVoicePlaying(b));
+    backend->StopVoice(a);
+    EXPECT_FALSE(backend->IsVoicePlaying(a));
+    EXPECT_TRUE(backend->IsVoicePlaying(b));
+    EXPECT_TRUE(backend->IsVoicePlaying(m));
+    backend->StopVoice(m);
+    EXPECT_FALSE(backend->IsVoicePlaying(m));
+    EXPECT_EQ(backend->PlayVoice({"missing", data + "/sounds/none.wav"}, false, 1), -1);
+    EXPECT_TRUE(log::Contains(LogLevel::Error, "none.wav"));
+}
+
 TEST_F(SdlSmokeTest, RefusesAddressesThatAreNotWeb) {
     backend->OpenURL("file:///etc/passwd");
     backend->OpenURL("https://x y");
