@@ -75,6 +75,8 @@ void ResizeFlags(std::vector<bool>& flags, size_t size) {
 
 }  // namespace
 
+long long Word_Database::missingLikeReported_ = -1;
+
 Word_Database::Word_Database()
     : uiTextsLang(BuildUiTexts()),
       nameOfCategory(kLanguages),
@@ -143,7 +145,9 @@ void Word_Database::Awake() {
     if (store.HasKey("clickedFacebookButton")) {
         if (engine::GameObject* like = Find("MENU/LikeFacebookButton")) {
             Destroy(like);
-        } else {
+        } else if (missingLikeReported_ != engine().time().frameCount()) {
+            // Every record asks in the same load: one line is enough.
+            missingLikeReported_ = engine().time().frameCount();
             engine::log::Error("Word_Database: no object \"MENU/LikeFacebookButton\" to remove");
         }
     }

@@ -78,4 +78,7 @@ class Word_Database : public engine::Component {
   protected:
     /// Runs when the record wakes, before any first frame: first-run coins, then the solved flags.
     void Awake() override;
+
+  private:
+    static long long missingLikeReported_;  // frame of the last report of a missing like button
 };

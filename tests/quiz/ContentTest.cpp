@@ -1,3 +1,6 @@
+#include <fstream>
+#include <sstream>
+
 #include "QuizFixture.h"
 #include "content/PlayerPrefsArray.h"
 
@@ -111,4 +114,23 @@ TEST(TextsChanger, RefreshAppliesANewLanguageAtOnce) {
     EXPECT_EQ(run.Text("QUIZ_SELECTION/Canvas/TopBox/TotalPorcent/Text"), "Porcentaje resuelto");
     run.h.Press(QuizRun::At(run.Find("GAME/HelpAddLetter")));
     EXPECT_EQ(QuizRun::Text(run.Find("AreYouSureWindow(Clone)/TextOk")), "OK");
+}
+
+TEST(WordDatabase, MissingLikeButtonIsReportedOnce) {
+    QuizRun run;
+    std::ifstream in(QUIZ_FIXTURES "/data/scenes/Quiz.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto scene = engine::Json::parse(text.str());
+    auto& menu = scene["objects"][3];
+    ASSERT_EQ(menu["name"], "MENU");
+    auto& children = menu["children"];
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]["name"] == "LikeFacebookButton") children.erase(i);
+    run.store().SetInt("clickedFacebookButton", 1);
+    ASSERT_TRUE(run.h.LoadSceneText(scene.dump(), "Quiz"));
+    run.h.Step();
+    EXPECT_EQ(run.ErrorLines(), 1);
+    EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error, "MENU/LikeFacebookButton"));
+    EXPECT_EQ(run.store().GetInt("coinsPlayer"), 20);
 }

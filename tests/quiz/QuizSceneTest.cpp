@@ -37,6 +37,5 @@ TEST(QuizScene, SolvingShowsTheInfoPanel) {
     run.Tap("Congratulations(Clone)/Canvas/ButtonNext");
     run.h.Step();
     EXPECT_EQ(RefreshQuizSelectionLevels::levelSelected, 1);
-    for (const auto& line : engine::log::Lines())
-        EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+    for (const auto& line : engine::log::Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
 }
