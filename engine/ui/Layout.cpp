@@ -49,34 +49,30 @@ const LayoutElement* ElementOf(const RectTransform& rt) {
 
 namespace layout {
 
+ElementSizes Sizes(const RectTransform& rt, int axis) {
+    ElementSizes out;
+    ContentSizes(rt, axis, out.min, out.preferred, out.flexible);
+    out.flexible = std::max(0.0f, out.flexible);
+    if (const LayoutElement* le = ElementOf(rt)) {
+        const float min = axis == 0 ? le->minWidth : le->minHeight;
+        const float pref = axis == 0 ? le->preferredWidth : le->preferredHeight;
+        const float flex = axis == 0 ? le->flexibleWidth : le->flexibleHeight;
+        if (min >= 0) out.min = min;
+        if (pref >= 0) out.preferred = pref;
+        if (flex >= 0) out.flexible = flex;
+    }
+    out.preferred = std::max(out.min, out.preferred);
+    return out;
+}
+
 float MinSize(const RectTransform& rt, int axis) {
-    if (const LayoutElement* le = ElementOf(rt)) {
-        const float v = axis == 0 ? le->minWidth : le->minHeight;
-        if (v >= 0) return v;
-    }
-    float min, pref, flex;
-    ContentSizes(rt, axis, min, pref, flex);
-    return min;
+    return Sizes(rt, axis).min;
 }
-
 float PreferredSize(const RectTransform& rt, int axis) {
-    float pref = -1;
-    if (const LayoutElement* le = ElementOf(rt)) pref = axis == 0 ? le->preferredWidth : le->preferredHeight;
-    if (pref < 0) {
-        float min, flex;
-        ContentSizes(rt, axis, min, pref, flex);
-    }
-    return std::max(MinSize(rt, axis), pref);
+    return Sizes(rt, axis).preferred;
 }
-
 float FlexibleSize(const RectTransform& rt, int axis) {
-    if (const LayoutElement* le = ElementOf(rt)) {
-        const float v = axis == 0 ? le->flexibleWidth : le->flexibleHeight;
-        if (v >= 0) return v;
-    }
-    float min, pref, flex;
-    ContentSizes(rt, axis, min, pref, flex);
-    return std::max(0.0f, flex);
+    return Sizes(rt, axis).flexible;
 }
 
 }  // namespace layout
@@ -126,9 +122,10 @@ void HorizontalOrVerticalLayoutGroup::ChildSizes(const RectTransform& child, int
         pref = min;
         flex = 0;
     } else {
-        min = layout::MinSize(child, axis);
-        pref = layout::PreferredSize(child, axis);
-        flex = layout::FlexibleSize(child, axis);
+        const layout::ElementSizes sizes = layout::Sizes(child, axis);
+        min = sizes.min;
+        pref = sizes.preferred;
+        flex = sizes.flexible;
     }
     if (expand) flex = std::max(flex, 1.0f);
 }

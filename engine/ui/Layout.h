@@ -113,6 +113,11 @@ class ContentSizeFitter : public Component {
 /// Sizes of an element as layout groups see them: a layout element's values first, then a layout
 /// group's, then the content's (a text's or a picture's), else 0.
 namespace layout {
+struct ElementSizes {
+    float min = 0, preferred = 0, flexible = 0;
+};
+/// All three sizes of an element on an axis (0 = width) at once.
+ElementSizes Sizes(const RectTransform& rt, int axis);
 float MinSize(const RectTransform& rt, int axis);
 float PreferredSize(const RectTransform& rt, int axis);
 float FlexibleSize(const RectTransform& rt, int axis);
