@@ -1,3 +1,5 @@
+#include <map>
+
 #include "QuizFixture.h"
 #include "content/PlayerPrefsArray.h"
 
@@ -160,4 +162,26 @@ TEST(QuizPlay, AnswerEndingInASpaceStillTellsAFullWrongAnswer) {
     run.TapLetters({"B", "A"});
     EXPECT_EQ(run.Voices("wrong"), 1);
     EXPECT_EQ(run.ErrorLines(), 1);
+}
+
+// The stored layout is a persistent format: read the raw entries a solve leaves behind.
+TEST(QuizPlay, SolveLeavesTheStoredEntriesUnderTheirNames) {
+    QuizRun run;
+    run.store().SetInt("coinsPlayer", 12);
+    PlayerPrefsArray::SetBoolArray(run.store(), "completedWordsPair", std::vector<bool>{false, true});
+    run.store().SetInt("firstTimeToPlayPair", 1);
+    ASSERT_TRUE(run.Load("Pair", 0));
+    run.TapLetters({"天", "地"});
+    run.h.Step();  // committed at the end of the frame
+    std::map<std::string, int> ints;
+    for (const auto& e : run.store().Entries())
+        if (e.kind == engine::SettingsKind::Int) ints[e.key] = e.intValue;
+    EXPECT_EQ(ints["coinsPlayer"], 17);
+    EXPECT_EQ(ints["firstTimeToPlayPair"], 1);
+    EXPECT_EQ(ints["allLevelsDonePair"], 1);
+    EXPECT_EQ(ints["PlayerPrefsArray:Bool:L:completedWordsPair"], 2);
+    EXPECT_EQ(ints["NewPPrefs:bool:PlayerPrefsArray:Bool:completedWordsPair0"], 1);
+    EXPECT_EQ(ints["NewPPrefs:bool:PlayerPrefsArray:Bool:completedWordsPair1"], 1);
+    EXPECT_EQ(ints["sounds"], 1);
+    EXPECT_EQ(ints["music"], 1);
 }
