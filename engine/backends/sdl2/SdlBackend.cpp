@@ -39,6 +39,7 @@ struct CachedText {
 
 // Frames a texture may go undrawn before it is released.
 constexpr unsigned long long kIdleFrames = 600;
+constexpr size_t kMaxTexts = 1024;
 
 }  // namespace
 
@@ -111,8 +112,14 @@ struct SdlBackend::Impl {
             SDL_SetTextureBlendMode(g.texture, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(g.texture, SDL_ScaleModeLinear);
         }
-        if (tex.pixels().size() >= static_cast<size_t>(tex.width()) * static_cast<size_t>(tex.height()) * 4)
-            SDL_UpdateTexture(g.texture, nullptr, tex.pixels().data(), tex.width() * 4);
+        if (tex.pixels().size() < static_cast<size_t>(tex.width()) * static_cast<size_t>(tex.height()) * 4) {
+            log::Error("SDL: texture " + std::to_string(tex.id()) +
+                       " has fewer pixels than its size; not drawn");
+            SDL_DestroyTexture(g.texture);
+            textures.erase(tex.id());
+            return nullptr;
+        }
+        SDL_UpdateTexture(g.texture, nullptr, tex.pixels().data(), tex.width() * 4);
         g.version = tex.version();
         return g.texture;
     }
@@ -230,6 +237,14 @@ struct SdlBackend::Impl {
     }
 
     void Evict() {
+        // A text that changes every frame (a counter) leaves a texture per frame behind: keep the newest.
+        while (textCache.size() > kMaxTexts) {
+            auto oldest = textCache.begin();
+            for (auto it = textCache.begin(); it != textCache.end(); ++it)
+                if (it->second.lastFrame < oldest->second.lastFrame) oldest = it;
+            SDL_DestroyTexture(oldest->second.texture);
+            textCache.erase(oldest);
+        }
         for (auto it = textCache.begin(); it != textCache.end();)
             if (frame - it->second.lastFrame > kIdleFrames) {
                 SDL_DestroyTexture(it->second.texture);
