@@ -560,11 +560,12 @@ void Game_Controller::HelpSolveWord() {
     Word_Database* db = wordDB.get();
     if (!db || Coins() < db->coinsToSolveWord) return;
     const int n = Units();
-    for (int i = 0; i < n; ++i) {
-        if (!IsGap(i) && !SlotAt(i)) {
-            engine::log::Error("Game_Controller: the answer has no slots to reveal");
-            return;
-        }
+    // A level whose set-up stopped (no picture, an answer too long) has no slots: sell nothing.
+    bool slots = n > 0;
+    for (int i = 0; i < n && slots; ++i) slots = IsGap(i) || SlotAt(i);
+    if (!slots) {
+        engine::log::Error("Game_Controller: the level has no answer slots to reveal");
+        return;
     }
     PlaySound(Clip::BuyHelp);
     for (int i = 0; i < n; ++i)

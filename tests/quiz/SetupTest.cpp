@@ -150,6 +150,13 @@ TEST(QuizSetup, ContentFaultsAreReportedAndTheLevelCarriesOn) {
         EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error, "WORD WITHOUT IMAGE: Word #0"));
         EXPECT_EQ(run.gc()->instanciedButtons.size(), 0u);
         EXPECT_EQ(run.Text("GAME/CoinsInGame/TotalCoinsPlayer"), "");
+        // Without slots neither hint takes coins.
+        for (const char* hint : {"GAME/HelpSolveWord", "GAME/HelpAddLetter"}) {
+            run.Tap(hint);
+            run.Tap("AreYouSureWindow(Clone)/ButtonOk");
+        }
+        EXPECT_EQ(run.store().GetInt("coinsPlayer"), 20);
+        EXPECT_EQ(run.Voices("hint"), 0);
     }
     {
         SCOPED_TRACE("level past the end of the category");
