@@ -4,6 +4,8 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Ui.h"
 
 namespace engine::ui {
 
@@ -11,6 +13,12 @@ bool Canvas::isRootCanvas() const {
     for (GameObject* p = gameObject() ? gameObject()->parent() : nullptr; p; p = p->parent())
         if (p->GetComponent<Canvas>()) return false;
     return true;
+}
+
+void Canvas::Draw(RenderContext& ctx) const {
+    if (renderMode != RenderMode::WorldSpace || !isRootCanvas()) return;
+    UiDrawContext ui(ctx.engine, ctx.out, &ctx.camera);
+    EmitCanvas(*gameObject(), ui);
 }
 
 void Canvas::UpdateScaleFactor() {

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Rendering.h"
 
 namespace engine::ui {
 
@@ -13,8 +13,10 @@ enum class RenderMode {
 };
 
 /// The root of a UI tree. Its elements are laid out before drawing and drawn in hierarchy order
-/// (later siblings on top); canvases draw by sortingOrder, then creation.
-class Canvas : public Component {
+/// (later siblings on top). A world-space canvas is drawn by the cameras among the sprites, ordered
+/// like them (sortingOrder, then farther z first, then creation); screen-space canvases are drawn over
+/// every camera by sortingOrder, then creation.
+class Canvas : public Renderer {
   public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     /// Screen pixels per canvas unit (screen space). Follows the screen when referenceResolution is set.
@@ -23,13 +25,14 @@ class Canvas : public Component {
     Vector2 referenceResolution;
     /// 0 matches the reference width, 1 its height, values between blend the two.
     float matchWidthOrHeight = 0;
-    int sortingOrder = 0;
 
     /// No canvas above this one.
     bool isRootCanvas() const;
     /// Recomputes scaleFactor from the screen when a reference resolution is set. Run on wake and by
     /// every layout pass.
     void UpdateScaleFactor();
+    /// Draws a root world-space canvas through the camera of ctx; screen-space ones draw elsewhere.
+    void Draw(RenderContext& ctx) const override;
 
   protected:
     void Awake() override { UpdateScaleFactor(); }

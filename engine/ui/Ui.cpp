@@ -113,7 +113,10 @@ void CollectCanvases(GameObject& go, std::vector<Canvas*>& out) {
 std::vector<Canvas*> RootCanvases(Engine& engine) {
     std::vector<Canvas*> out;
     for (const auto& r : engine.roots()) CollectCanvases(*r, out);
+    // World-space canvases lie under the screen-space ones, which cover every camera.
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        const bool wa = a->renderMode == RenderMode::WorldSpace, wb = b->renderMode == RenderMode::WorldSpace;
+        if (wa != wb) return wa;
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->gameObject()->seq() < b->gameObject()->seq();
     });
@@ -251,18 +254,12 @@ void UiSystem::BeforeRender(Engine& engine) {
     layout::Run(engine);
 }
 
+void EmitCanvas(GameObject& root, UiDrawContext& ctx) {
+    Emit(root, ctx);
+}
+
 void UiSystem::Render(Engine& engine, DrawList& list) {
-    const auto canvases = RootCanvases(engine);
-    const auto cams = engine.cameras();
-    for (Canvas* c : canvases) {
-        if (c->renderMode != RenderMode::WorldSpace) continue;
-        for (size_t i = 0; i < cams.size() && i < list.passes.size(); ++i) {
-            if (!(cams[i]->cullingMask & (1 << c->gameObject()->layer))) continue;
-            UiDrawContext ctx(engine, list.passes[i].items, cams[i]);
-            Emit(*c->gameObject(), ctx);
-        }
-    }
-    for (Canvas* c : canvases) {
+    for (Canvas* c : RootCanvases(engine)) {
         if (c->renderMode != RenderMode::ScreenSpaceOverlay) continue;
         DrawPass pass;
         pass.clear = false;

@@ -22,8 +22,8 @@ class UiSystem : public EngineSystem {
     void OnInput(Engine& engine) override;
     /// Scroll views glide, then the layout pass runs.
     void BeforeRender(Engine& engine) override;
-    /// World-space canvases are added to each camera's pass; screen-space ones get a pass of their own,
-    /// drawn over the cameras in sortingOrder.
+    /// Screen-space canvases get a pass of their own each, drawn over the cameras in sortingOrder.
+    /// (World-space canvases are drawn by the cameras, as renderers.)
     void Render(Engine& engine, DrawList& list) override;
 
     /// The topmost graphic that takes presses under a screen point (bottom-left origin), or nullptr.
@@ -46,6 +46,11 @@ void Install(Engine& engine);
 /// Button, LayoutElement, HorizontalLayoutGroup, VerticalLayoutGroup, GridLayoutGroup,
 /// ContentSizeFitter, Mask, ScrollRect.
 void RegisterTypes(TypeRegistry& registry);
+
+struct UiDrawContext;
+
+/// Emits the draw items of a UI tree in hierarchy order, clipped by its masks.
+void EmitCanvas(GameObject& root, UiDrawContext& ctx);
 
 /// The canvas at the top of the element's tree, or nullptr.
 Canvas* RootCanvas(const GameObject& go);

@@ -94,6 +94,7 @@ TEST_F(DrawTest, WorldCanvasDrawsThroughTheCamera) {
     h.Step();
 
     ASSERT_EQ(h.drawn().passes.size(), 1u);
+    EXPECT_EQ(h.drawn().passes[0].items.back().objectPath, "Page/Tile");
     const DrawItem* item = h.drawn().FindByPath("Page/Tile");
     ASSERT_NE(item, nullptr);
     EXPECT_NEAR(item->center.x, 640, 0.01);
@@ -106,6 +107,28 @@ TEST_F(DrawTest, WorldCanvasDrawsThroughTheCamera) {
     h.TapScreen({640, 960});
     h.TapScreen({500, 960});
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(DrawTest, WorldCanvasSortsAmongTheSprites) {
+    h.engine().CreateObject("Main Camera")->AddComponent<Camera>();
+    canvasObject->SetActive(false);
+    const auto sprite = [&](const char* name, int order) {
+        GameObject* go = h.engine().CreateObject(name);
+        go->AddComponent<SpriteRenderer>()->sortingOrder = order;
+    };
+    sprite("Below", 31);
+    GameObject* page = h.engine().CreateObject("Panel");
+    page->AddComponent<RectTransform>();
+    page->transform().localScale = {0.01f, 0.01f, 1};
+    auto* c = page->AddComponent<Canvas>();
+    c->renderMode = RenderMode::WorldSpace;
+    c->sortingOrder = 32;
+    Add("Label", page)->gameObject()->AddComponent<Text>()->text = "說明";
+    sprite("Above", 33);
+    h.Step();
+    std::vector<std::string> order;
+    for (const auto& item : h.drawn().passes[0].items) order.push_back(item.objectPath);
+    EXPECT_EQ(order, (std::vector<std::string>{"Below", "Panel/Label", "Above"}));
 }
 
 TEST_F(DrawTest, APressedButtonIsTinted) {
