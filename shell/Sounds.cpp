@@ -38,10 +38,11 @@ void Sounds::ButtonClickDetectionToPlaySound() {
 
 void Sounds::PlayOnce(const std::optional<engine::AudioClip>& clip) {
     auto* source = GetComponent<engine::AudioSource>();
-    if (!source || !clip) {
-        engine::log::Error(std::string("Sounds: ") + (source ? "a clip is missing" : "no audio source on ") +
-                           (source ? "" : gameObject()->name()));
-        return;
+    if (!source) {
+        engine::log::Error("Sounds: no audio source on \"" + gameObject()->name() + "\"");
+    } else if (!clip) {
+        engine::log::Error("Sounds: a clip is not set on \"" + gameObject()->name() + "\"");
+    } else {
+        source->PlayOneShot(*clip);
     }
-    source->PlayOneShot(*clip);
 }
