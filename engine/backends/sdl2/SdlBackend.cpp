@@ -175,7 +175,7 @@ struct SdlBackend::Impl {
             v.push_back({{item.center.x + x * cs - y * sn, item.center.y + x * sn + y * cs}, c, {0, 0}});
         };
         add(0, 0);
-        const int seg = r < 0.5f ? 0 : std::clamp(static_cast<int>(r / 2), 3, 16);
+        const int seg = r < 0.5f ? 0 : std::clamp(static_cast<int>(std::min(r, 64.0f) / 2), 3, 16);
         const float cx[4] = {hw - r, -hw + r, -hw + r, hw - r}, cy[4] = {hh - r, hh - r, -hh + r, -hh + r};
         for (int k = 0; k < 4; ++k)
             for (int s = 0; s <= seg; ++s) {
