@@ -184,4 +184,14 @@ TEST(QuizSetup, ContentFaultsAreReportedAndTheLevelCarriesOn) {
                                           "YOU CAN'T HAVE MORE THAN 1 SLASH '/' IN THE WORD"));
         EXPECT_EQ(run.gc()->lettersPressed, 1);
     }
+    {
+        SCOPED_TRACE("slash at position 13");
+        QuizRun run;
+        ASSERT_TRUE(run.Load("Odd", 2));
+        EXPECT_TRUE(engine::log::Contains(
+            engine::LogLevel::Error,
+            "ERROR IN WORD: #1, YOU JUST CAN ADD AN SLASH '/' BEFORE OF THE LETTER 12 OF YOUR WORD."));
+        EXPECT_EQ(run.ErrorLines(), 1);
+        EXPECT_NE(run.gc()->instanciedAnswerFields[14].get(), nullptr);  // still built
+    }
 }
