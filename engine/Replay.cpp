@@ -1,5 +1,7 @@
 #include "engine/Replay.h"
 
+#include "engine/GameObject.h"
+
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -89,6 +91,20 @@ std::optional<Replay> Replay::Parse(std::string_view text, std::string_view sour
             continue;
         }
         std::string base = cmd;
+        if (base == "down-object" || base == "up-object" || base == "tap-object") {
+            // The rest of the line is the name: object names may hold spaces ("Main Camera").
+            if (args == 0) return fail("\"" + cmd + "\" needs an object name or path");
+            for (size_t i = 1; i < w.size(); ++i) e.object += (i > 1 ? " " : "") + w[i];
+            base.resize(base.size() - 7);
+            e.kind = base == "up" ? ReplayEvent::Kind::PointerUp : ReplayEvent::Kind::PointerDown;
+            out.events.push_back(e);
+            if (base == "tap") {
+                e.kind = ReplayEvent::Kind::PointerUp;
+                e.sameAsPress = true;
+                out.events.push_back(e);
+            }
+            continue;
+        }
         if (base.ends_with("-world") && !base.starts_with("touch")) {
             e.world = true;
             base.resize(base.size() - 6);
@@ -185,6 +201,26 @@ std::vector<std::string> ReplayPlayer::BeforeFrame(Engine& engine, float dt) {
             const Vector3 s = cam->WorldToScreenPoint({p.x, p.y, 0});
             p = {s.x, s.y};
         }
+        if (!e.object.empty()) {
+            if (e.sameAsPress) {
+                p = lastPress_;
+            } else {
+                GameObject* go = engine.Find(e.object);
+                Camera* cam = engine.mainCamera();
+                if (!go || !cam) {
+                    log::Error("Replay line " + std::to_string(e.line) + ": " +
+                               (go ? "no main camera" : "no object \"" + e.object + "\"") + " to tap");
+                    if (e.kind == ReplayEvent::Kind::PointerDown && next_ < replay_.events.size() &&
+                        replay_.events[next_].sameAsPress)
+                        ++next_;  // nor its release
+                    continue;
+                }
+                const Vector3 w = go->transform().position();
+                const Vector3 s = cam->WorldToScreenPoint(w);
+                p = {s.x, s.y};
+            }
+        }
+        if (e.kind == ReplayEvent::Kind::PointerDown) lastPress_ = p;
         switch (e.kind) {
             case ReplayEvent::Kind::Wait:
                 waitLeft_ = e.seconds - dt;

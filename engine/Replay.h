@@ -30,6 +30,10 @@ struct ReplayEvent {
     /// Screen pixels (bottom-left origin), or a world point when `world` is set.
     Vector2 position;
     bool world = false;
+    /// For the "-object" forms: the object (a name or a path) whose world position is the point.
+    std::string object;
+    /// The release of a "tap-object": lands where its press did, even if the object moved or hid.
+    bool sameAsPress = false;
     int finger = 0;
     float seconds = 0;
     int frames = 0;
@@ -41,7 +45,8 @@ struct ReplayEvent {
 
 /// Timed input for demos, bug reports and end-to-end runs: one command a line, "#" starts a comment.
 /// Commands: wait S, frames N, down|move|up|tap X Y (screen pixels, bottom-left origin),
-/// down-world|move-world|up-world|tap-world X Y (through the main camera), touch-down|touch-move|touch-up
+/// down-world|move-world|up-world|tap-world X Y (through the main camera), down-object|up-object|tap-object
+/// NAME (at an object's position, found by name or path when played), touch-down|touch-move|touch-up
 /// ID X Y, touch-cancel ID, back, screenshot NAME, quit.
 struct Replay {
     std::vector<ReplayEvent> events;
@@ -72,6 +77,7 @@ class ReplayPlayer {
     float waitLeft_ = 0;
     int framesLeft_ = 0;
     bool quit_ = false;
+    Vector2 lastPress_;
 };
 
 }  // namespace engine

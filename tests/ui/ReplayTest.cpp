@@ -100,4 +100,40 @@ TEST(ReplayTest, PlayerGivesEachInputItsFrameAndWaitsGameTime) {
     EXPECT_TRUE(player.finished());
 }
 
+TEST(ReplayTest, ObjectTapsAimAtTheObjectWhenPlayedAndReleaseWhereTheyPressed) {
+    engine::testing::Harness h;
+    h.engine().CreateObject("Main Camera")->AddComponent<engine::Camera>();
+    engine::GameObject* button = h.engine().CreateObject("Big Button");
+    button->transform().localPosition = {1, -2, 0};
+    std::string error;
+    auto r = Replay::Parse("tap-object Big Button\ntap-object Nothing Here\nback\n", "r", error);
+    ASSERT_TRUE(r) << error;
+    ASSERT_EQ(r->events.size(), 5u);
+    EXPECT_EQ(r->events[0].object, "Big Button");
+    EXPECT_TRUE(r->events[1].sameAsPress);
+    engine::ReplayPlayer player(std::move(*r));
+    const engine::Vector2 expected = h.WorldToScreen({1, -2});
+    std::vector<std::string> seen;
+    for (int frame = 0; frame < 6 && !player.finished(); ++frame) {
+        player.BeforeFrame(h.engine(), 1.0f / 60);
+        auto& in = h.engine().input();
+        if (in.GetMouseButtonDown()) {
+            seen.push_back("down");
+            EXPECT_EQ(in.mousePosition(), expected);
+            button->transform().localPosition = {3, 3, 0};  // the press moves it away
+        }
+        if (in.GetMouseButtonUp()) {
+            seen.push_back("up");
+            EXPECT_EQ(in.mousePosition(), expected) << "the release lands where the press did";
+        }
+        if (in.backKeyUp()) seen.push_back("back");
+        h.Step();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"down", "up", "back"})) << "a missing object is skipped whole";
+    EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error, "no object \"Nothing Here\""));
+
+    EXPECT_FALSE(Replay::Parse("tap-object", "r", error));
+    EXPECT_EQ(error, "r:1: \"tap-object\" needs an object name or path");
+}
+
 }  // namespace
