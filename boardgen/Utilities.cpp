@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BuildSettings.h"
-#include "boardgen/Utf16.h"
+#include "engine/Utf8.h"
 #include "engine/Log.h"
 
 namespace {
@@ -128,14 +128,14 @@ std::optional<WordBoard> Utilities::LoadWordBoard(std::string_view directoryInRe
 }
 
 std::optional<WordBoard> Utilities::ParseWordBoard(std::string_view text, std::string_view resourceName) {
-    const std::u16string units = boardgen::ToUtf16(text);
+    const std::u16string units = engine::utf8::ToUtf16(text);
     const std::vector<std::u16string> pieces = Split<char16_t>(units, u',');
     const std::string where = "The board file \"" + std::string(resourceName) + "\" ";
     if (pieces.size() < 4) {
         engine::log::Error(where + "has " + std::to_string(pieces.size()) + " fields instead of 4.");
         return std::nullopt;
     }
-    const std::string sizeText = boardgen::ToUtf8(pieces[1]);
+    const std::string sizeText = engine::utf8::FromUtf16(pieces[1]);
     int32_t size = 0;
     const auto parsed = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
     if (sizeText.empty() || parsed.ec != std::errc() || parsed.ptr != sizeText.data() + sizeText.size() ||
@@ -153,10 +153,10 @@ std::optional<WordBoard> Utilities::ParseWordBoard(std::string_view text, std::s
     }
 
     WordBoard board;
-    board.id = boardgen::ToUtf8(pieces[0]);
+    board.id = engine::utf8::FromUtf16(pieces[0]);
     board.size = size;
     for (const std::u16string& word : Split<char16_t>(pieces[2], u'_'))
-        board.words.push_back(boardgen::ToUtf8(word));
+        board.words.push_back(engine::utf8::FromUtf16(word));
     board.wordTiles.resize(tileCount);
     for (size_t k = 0; k < tileCount; ++k) {
         WordBoard::WordTile& tile = board.wordTiles[k];
@@ -180,7 +180,7 @@ std::string Utilities::FormatBoardFile(const WordBoard& wordBoard) {
         if (i > 0) words.push_back('_');
         words += wordBoard.words[i];
     }
-    return wordBoard.id + "," + std::to_string(wordBoard.size) + "," + words + "," + boardgen::ToUtf8(tiles);
+    return wordBoard.id + "," + std::to_string(wordBoard.size) + "," + words + "," + engine::utf8::FromUtf16(tiles);
 }
 
 bool Utilities::SaveWordBoard(const WordBoard& wordBoard, std::string_view directoryInResources) {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <system_error>
 
-#include "boardgen/Utf16.h"
+#include "engine/Utf8.h"
 #include "engine/Log.h"
 
 namespace {
@@ -102,7 +102,7 @@ bool WordBoardCreator::StartCreatingBoard(const std::string& id, const std::vect
 
     std::vector<std::u16string> letters;
     letters.reserve(words.size());
-    for (const auto& w : words) letters.push_back(boardgen::ToUtf16(w));
+    for (const auto& w : words) letters.push_back(engine::utf8::ToUtf16(w));
 
     ActiveThread record;
     record.id = id;

@@ -4,7 +4,7 @@
 
 #include "content/PlayerPrefsArray.h"
 #include "content/Texts_Changer.h"
-#include "content/Utf16.h"
+#include "engine/Utf8.h"
 #include "engine/Animation.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -111,7 +111,7 @@ void Game_Controller::StartLevel() {
     findObjectsOfVariables();
     if (!setImageAndWord()) return;
 
-    units_ = utf16::SplitUnits(word);
+    units_ = engine::utf8::SplitUtf16Units(word);
     const int n = Units();
     separedWord.assign(n, "");
     instanciedButtons.assign(kPoolSize, {});

@@ -1,40 +1,8 @@
 #include "engine/ui/TextLayout.h"
 
-namespace engine::ui {
+#include "engine/Utf8.h"
 
-char32_t NextCodePoint(std::string_view s, size_t& i) {
-    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = b(i);
-    int len = 1;
-    char32_t cp = c;
-    if (c >= 0xF0 && c < 0xF8) {
-        len = 4;
-        cp = c & 0x07;
-    } else if (c >= 0xE0) {
-        len = 3;
-        cp = c & 0x0F;
-    } else if (c >= 0xC0) {
-        len = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0x80) {
-        ++i;
-        return 0xFFFD;
-    }
-    if (i + static_cast<size_t>(len) > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    for (int k = 1; k < len; ++k) {
-        const unsigned char cc = b(i + static_cast<size_t>(k));
-        if ((cc & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    i += static_cast<size_t>(len);
-    return cp;
-}
+namespace engine::ui {
 
 bool IsEmojiModifier(char32_t cp) {
     return cp == 0x200D || cp == 0xFE0F || cp == 0x20E3 || (cp >= 0x1F3FB && cp <= 0x1F3FF) ||
@@ -73,26 +41,26 @@ std::vector<std::string> WrapLines(std::string_view text, float maxWidth,
         // One token: a space, a CJK character or emoji with its modifiers, or a run of other characters.
         const size_t start = i;
         size_t j = i;
-        const char32_t cp = NextCodePoint(text, j);
+        const char32_t cp = utf8::Next(text, j);
         if (cp == ' ') {
             i = j;
         } else if (BreaksAlone(cp)) {
             i = j;
             while (i < text.size()) {
                 size_t k = i;
-                const char32_t next = NextCodePoint(text, k);
+                const char32_t next = utf8::Next(text, k);
                 if (!IsEmojiModifier(next) &&
                     !(cp >= 0x1F1E6 && cp <= 0x1F1FF && next >= 0x1F1E6 && next <= 0x1F1FF))
                     break;
                 // A joiner also takes the picture after it.
-                if (next == 0x200D && k < text.size()) NextCodePoint(text, k);
+                if (next == 0x200D && k < text.size()) utf8::Next(text, k);
                 i = k;
             }
         } else {
             i = j;
             while (i < text.size() && text[i] != ' ' && text[i] != '\n') {
                 size_t k = i;
-                if (BreaksAlone(NextCodePoint(text, k))) break;
+                if (BreaksAlone(utf8::Next(text, k))) break;
                 i = k;
             }
         }

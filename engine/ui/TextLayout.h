@@ -12,8 +12,6 @@ namespace engine::ui {
 std::vector<std::string> WrapLines(std::string_view text, float maxWidth,
                                    const std::function<float(std::string_view)>& measure);
 
-/// The code point at byte i (advancing i); U+FFFD for a malformed sequence, which is skipped one byte.
-char32_t NextCodePoint(std::string_view s, size_t& i);
 
 /// Code points drawn from the colour emoji font rather than the text font.
 bool IsEmoji(char32_t cp);

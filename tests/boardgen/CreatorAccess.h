@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "boardgen/Utf16.h"
+#include "engine/Utf8.h"
 #include "boardgen/WordBoardCreator.h"
 
 // Reaches the worker-side steps of the creator, which are private to it.
@@ -13,7 +13,7 @@ struct WordBoardCreatorAccess {
 
     static std::vector<std::u16string> Units(const std::vector<std::string>& words) {
         std::vector<std::u16string> out;
-        for (const auto& w : words) out.push_back(boardgen::ToUtf16(w));
+        for (const auto& w : words) out.push_back(engine::utf8::ToUtf16(w));
         return out;
     }
     // Runs one whole generation synchronously on the calling thread.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Utf8.h"
 #include "engine/ui/TextLayout.h"
 
 namespace {
@@ -10,7 +11,7 @@ using engine::ui::WrapLines;
 float Measure(std::string_view s) {
     float w = 0;
     for (size_t i = 0; i < s.size();) {
-        engine::ui::NextCodePoint(s, i);
+        engine::utf8::Next(s, i);
         w += 10;
     }
     return w;
@@ -43,7 +44,7 @@ TEST(TextLayoutTest, BreaksAtSpacesAroundCjkAndAtNewlines) {
 TEST(TextLayoutTest, MalformedBytesAreSkippedNotReadPast) {
     const std::string bad = "ab\xE6\xB5";  // a three-byte sequence cut short
     size_t i = 2;
-    EXPECT_EQ(engine::ui::NextCodePoint(bad, i), U'\xFFFD');
+    EXPECT_EQ(engine::utf8::Next(bad, i), U'\xFFFD');
     EXPECT_EQ(i, 3u);
     EXPECT_EQ(WrapLines(bad, 1000, Measure).size(), 1u);
 }

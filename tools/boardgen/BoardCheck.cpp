@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "boardgen/Utf16.h"
+#include "engine/Utf8.h"
 #include "boardgen/Utilities.h"
 #include "engine/Log.h"
 
@@ -63,7 +63,7 @@ std::string CheckBoard(const WordBoard& board, const std::vector<std::string>& l
     Tracer tracer{board, {}, std::vector<bool>(board.wordTiles.size(), false)};
     size_t total = 0;
     for (const auto& w : levelWords) {
-        tracer.words.push_back(ToUtf16(w));
+        tracer.words.push_back(engine::utf8::ToUtf16(w));
         total += tracer.words.back().size();
     }
     if (total != letters)

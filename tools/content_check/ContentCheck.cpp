@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "tools/content_check/Utf8.h"
+#include "engine/Utf8.h"
 
 namespace content_check {
 namespace fs = std::filesystem;
@@ -32,7 +32,7 @@ bool IsPunctuation(char32_t cp) {
 }
 
 std::string Quote(char32_t cp) {
-    if (cp < 0x20 || cp == 0x7F) return CodePointName(cp);
+    if (cp < 0x20 || cp == 0x7F) return engine::utf8::CodePointName(cp);
     std::string s;
     // Re-encode for the message; the code point came out of a valid decode.
     if (cp < 0x80) {
@@ -400,11 +400,11 @@ std::string Describe(const Fault& f) {
 std::vector<std::string> AnswerFaults(std::string_view answer) {
     std::vector<std::string> out;
     std::vector<char32_t> cps;
-    if (!DecodeUtf8(answer, cps)) return {"is not valid UTF-8"};
+    if (!engine::utf8::Decode(answer, cps)) return {"is not valid UTF-8"};
     if (cps.empty()) return {"is empty"};
     int units = 0, slashes = 0, slashAt = -1;
     for (char32_t cp : cps) {
-        if (Utf16Units(cp) > 1) out.push_back("holds " + CodePointName(cp) + ", outside the BMP");
+        if (cp > 0xFFFF) out.push_back("holds " + engine::utf8::CodePointName(cp) + ", outside the BMP");
         if (cp == '/') {
             if (slashes++ == 0) slashAt = units;
         } else if (cp != ' ' &&
@@ -412,7 +412,7 @@ std::vector<std::string> AnswerFaults(std::string_view answer) {
             out.push_back("holds " + Quote(cp) + " at position " + std::to_string(units) +
                           ", which a player cannot guess");
         }
-        units += Utf16Units(cp);
+        units += cp > 0xFFFF ? 2 : 1;
     }
     if (units > kMaxUnits) {
         out.push_back("has " + std::to_string(units) + " UTF-16 units, more than " +

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
-#include "tools/content_check/Utf8.h"
+#include "engine/Utf8.h"
 
 namespace picture_builder {
 namespace {
@@ -173,9 +173,9 @@ bool EmojiRenderer::RenderTile(const std::string& emojiUtf8, int tile, const std
         if (info[i].codepoint == 0) {
             // Report the character the font lacks, read back from the cluster's first byte.
             std::vector<char32_t> cps;
-            content_check::DecodeUtf8(std::string_view(emojiUtf8).substr(info[i].cluster), cps);
+            engine::utf8::Decode(std::string_view(emojiUtf8).substr(info[i].cluster), cps);
             engine::log::Error(where + "the font has no glyph for " +
-                               (cps.empty() ? std::string("?") : content_check::CodePointName(cps[0])));
+                               (cps.empty() ? std::string("?") : engine::utf8::CodePointName(cps[0])));
             ok = false;
         } else if (pos[i].x_advance > 0) {
             Image img;

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "engine/Log.h"
-#include "tools/content_check/Utf8.h"
+#include "engine/Utf8.h"
 
 namespace picture_builder {
 
@@ -29,7 +29,7 @@ bool ParsePictureSource(const std::string& text, const std::string& fileName, st
         if (tab == std::string::npos || tab == 0 || tab + 1 >= line.size()) {
             engine::log::Error(where + "expected \"<name>\\t<emoji sequence>\"");
             ok = false;
-        } else if (!content_check::DecodeUtf8(line.substr(tab + 1), cps)) {
+        } else if (!engine::utf8::Decode(line.substr(tab + 1), cps)) {
             engine::log::Error(where + "the emoji sequence is not valid UTF-8");
             ok = false;
         } else if (!names.insert(line.substr(0, tab)).second) {

@@ -2,22 +2,22 @@
 
 #include <algorithm>
 
+#include "engine/Utf8.h"
+
 namespace engine {
 
 Vector2 HeadlessBackend::MeasureText(std::string_view text, float px) {
     float lineWidth = 0, widest = 0;
     int lines = 1;
     for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-        if (c == '\n') {
+        const char32_t cp = utf8::Next(text, i);
+        if (cp == U'\n') {
             widest = std::max(widest, lineWidth);
             lineWidth = 0;
             ++lines;
         } else {
-            lineWidth += len >= 3 ? px : px * 0.55f;
+            lineWidth += cp >= 0x800 ? px : px * 0.55f;
         }
-        i += static_cast<size_t>(len);
     }
     return {std::max(widest, lineWidth), static_cast<float>(lines) * px * 1.2f};
 }

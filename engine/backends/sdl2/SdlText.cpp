@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "engine/Utf8.h"
 #include "engine/ui/TextLayout.h"
 
 namespace engine::sdl2 {
@@ -90,7 +91,7 @@ std::vector<TextRenderer::Run> TextRenderer::Runs(std::string_view line) {
     bool prevEmoji = false;
     while (i < line.size()) {
         const size_t start = i;
-        const char32_t cp = ui::NextCodePoint(line, i);
+        const char32_t cp = utf8::Next(line, i);
         bool emoji = false;
         if (emoji_) {
             if (ui::IsEmojiModifier(cp))
