@@ -472,6 +472,7 @@ void Engine::BuildDrawList() {
     for (const auto& k : keyed) renderers.push_back(k.r);
     for (Camera* cam : cameras()) {
         DrawPass pass;
+        pass.items.reserve(renderers.size());
         pass.clear = cam->clearWithColor;
         pass.clearColor = cam->backgroundColor;
         const Rect px = cam->pixelRect();

@@ -49,6 +49,7 @@ void GameObject::Attach(std::shared_ptr<Component> c, std::type_index type) {
 
 namespace {
 Vector2 Rotate(Vector2 v, float degrees) {
+    if (degrees == 0) return v;  // most objects are not turned
     const float r = degrees * kDegToRad;
     const float c = std::cos(r), s = std::sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
