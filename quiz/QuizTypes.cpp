@@ -4,7 +4,6 @@
 #include "quiz/Game_Controller.h"
 #include "shell/Effect_Button.h"
 #include "shell/Music.h"
-#include "shell/RefreshQuizSelectionLevels.h"
 #include "shell/Sounds.h"
 
 void RegisterQuizTypes(engine::TypeRegistry& registry) {
@@ -27,5 +26,4 @@ void RegisterQuizTypes(engine::TypeRegistry& registry) {
         .Operation("refreshSounds", &Sounds::refreshSounds);
     // Restores the pressed sprite before the switches and the quiz tint what was released on.
     registry.Register<Effect_Button>("Effect_Button", -10);
-    registry.Register<RefreshQuizSelectionLevels>("RefreshQuizSelectionLevels");
 }

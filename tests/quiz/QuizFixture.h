@@ -20,6 +20,7 @@
 #include "quiz/QuizTypes.h"
 #include "shell/Music.h"
 #include "shell/RefreshQuizSelectionLevels.h"
+#include "shell/ShellTypes.h"
 
 /// Keeps the camera across reloads, as the shell's page code will: one copy, later ones remove themselves.
 class KeepCamera : public engine::Component {
@@ -44,6 +45,7 @@ struct QuizRun {
         engine::ui::Install(h.engine());
         RegisterContentTypes(h.registry());
         RegisterQuizTypes(h.registry());
+        RegisterShellTypes(h.registry());
         h.registry().Register<KeepCamera>("KeepCamera");
         Music::instance.reset();
         Game_Controller::addCoinsLog = false;

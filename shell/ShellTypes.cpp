@@ -1,0 +1,41 @@
+#include "shell/ShellTypes.h"
+
+#include "engine/TypeRegistry.h"
+#include "shell/AdmobBanner.h"
+#include "shell/AspectUtility.h"
+#include "shell/BackButtonExit.h"
+#include "shell/Buttons.h"
+#include "shell/CategoryControlOther.h"
+#include "shell/Menu.h"
+#include "shell/RefreshQuizSelectionLevels.h"
+#include "shell/SelectCategory.h"
+
+void RegisterShellTypes(engine::TypeRegistry& registry) {
+    registry.Register<Menu>("Menu")
+        .Field("languageButton", &Menu::languageButton)
+        .Field("obscuredBackGround", &Menu::obscuredBackGround)
+        .Field("coinsByLikeFb", &Menu::coinsByLikeFb)
+        .Field("urlFbPage", &Menu::urlFbPage)
+        .Field("urlWebPage", &Menu::urlWebPage)
+        .Operation("CloseLanguages", &Menu::CloseLanguages)
+        .Operation("LoadLanguage", &Menu::LoadLanguage);
+    // The totals are counted before the list reads them for its locks.
+    registry.Register<CategoryControlOther>("CategoryControlOther", -1);
+    registry.Register<SelectCategory>("SelectCategory").Field("categoryTemplate", &SelectCategory::categoryTemplate);
+    registry.Register<RefreshQuizSelectionLevels>("RefreshQuizSelectionLevels")
+        .Field("levelImageTemplate", &RefreshQuizSelectionLevels::levelImageTemplate)
+        .Operation("refreshQuizLevels", &RefreshQuizSelectionLevels::refreshQuizLevels)
+        .Operation("selectedThisObjectName", &RefreshQuizSelectionLevels::selectedThisObjectName)
+        .Operation("setLevelSelected", &RefreshQuizSelectionLevels::setLevelSelected);
+    registry.Register<Buttons>("Buttons")
+        .Operation("GoToLevels", &Buttons::GoToLevels)
+        .Operation("GoToCategories", &Buttons::GoToCategories)
+        .Operation("GoToMenu", &Buttons::GoToMenu);
+    registry.Register<NextQuiz>("NextQuiz").Operation("nextQuizScene", &NextQuiz::nextQuizScene);
+    registry.Register<SameTextThatParent>("SameTextThatParent");
+    registry.Register<AdmobBanner>("AdmobBanner");
+    registry.Register<BackButtonExit>("BackButtonExit");
+    registry.Register<RateMore>("RateMore").Operation("rate", &RateMore::rate).Operation("more", &RateMore::more);
+    registry.Register<ToggleMusic>("ToggleMusic").Operation("back", &ToggleMusic::back);
+    registry.Register<AspectUtility>("AspectUtility").Field("_wantedAspectRatio", &AspectUtility::_wantedAspectRatio);
+}
