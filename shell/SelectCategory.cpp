@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "shell/CategoryControlOther.h"
 #include "shell/Pages.h"
@@ -69,9 +70,12 @@ void SelectCategory::AddItem(engine::GameObject& record, const Word_Database& db
     SetLabel(*item, "PorcentBar/Porcent", std::to_string(percent) + "%");
     engine::GameObject* bar = item->transform().Find("PorcentBar");
     engine::GameObject* white = item->transform().Find("PorcentBar/WhiteBar");
-    if (white)
-        white->transform().localPosition = {static_cast<float>(percent) / 100.0f * kBarWidth, 0, 0};
-    else
+    if (white) {
+        const float x = static_cast<float>(percent) / 100.0f * kBarWidth;
+        white->transform().localPosition = {x, 0, 0};
+        // A copy not laid out yet takes its place from the anchored position, not from the transform.
+        if (auto* rect = white->GetComponent<engine::ui::RectTransform>()) rect->anchoredPosition = {x, 0};
+    } else
         engine::log::Error("SelectCategory: the list item has no \"PorcentBar/WhiteBar\"");
     item->SetName(record.name());
     if (CategoryControlOther::totalSolvedWords < db.howManyQuizSolvedNeedToUnlock) {

@@ -1,0 +1,93 @@
+#include "BuildSettings.h"
+#include "ShellFixture.h"
+
+// The shipped menu: its language panel, the like reward and its buttons.
+TEST(Menu, FirstStartWritesTheFirstLanguageOnly) {
+    ShellRun run;
+    ASSERT_TRUE(run.LoadShipped());
+    EXPECT_EQ(run.store().GetString("language"), "繁體中文");
+    EXPECT_FALSE(run.store().HasKey("numberLanguae"));
+    EXPECT_EQ(run.Text("MENU/LanguagesContainer/ActualLanguage"), "繁體中文");
+    EXPECT_EQ(run.Text("MENU/LikeFacebookButton/Text"), "Like  +50");
+    EXPECT_FLOAT_EQ(run.CameraX(), -32);
+    EXPECT_EQ(run.ErrorLines(), 0);
+}
+
+TEST(Menu, LanguagePanelOffersTheOtherLanguagesAndApplies) {
+    ShellRun run;
+    ASSERT_TRUE(run.LoadShipped());
+    run.Tap("MENU/LanguagesContainer");
+    engine::GameObject* spanish = run.Find("buttonLanguageEspañol");
+    ASSERT_NE(spanish, nullptr);
+    EXPECT_EQ(spanish->parent(), run.Find("MENU/LanguagesContainer"));
+    const engine::Vector3 p = spanish->transform().position();
+    EXPECT_NEAR(p.x, -33.362f, 1e-4f);
+    EXPECT_NEAR(p.y, -3.783f, 1e-4f);
+    EXPECT_NEAR(p.z, -1.72f, 1e-4f);
+    EXPECT_EQ(run.Find("buttonLanguage繁體中文"), nullptr);
+    EXPECT_NE(run.Find("ObscureBackground(Clone)"), nullptr);
+
+    run.Tap("buttonLanguageEspañol");
+    run.h.Step();
+    EXPECT_EQ(run.store().GetString("language"), "Español");
+    EXPECT_EQ(run.store().GetInt("numberLanguae", -1), 1);
+    EXPECT_EQ(run.Text("MENU/LanguagesContainer/ActualLanguage"), "Español");
+    EXPECT_EQ(run.Text("MENU/buttonPlay/PlayText"), "JUGAR");
+    EXPECT_EQ(run.Text("MENU/buttonPlay/PlayTextShadow"), "JUGAR");
+    EXPECT_EQ(run.Find("ObscureBackground(Clone)"), nullptr);
+    EXPECT_EQ(run.Find("buttonLanguageEspañol"), nullptr);
+
+    // Open and close again through the darkened background: nothing chosen, nothing left over.
+    run.Tap("MENU/LanguagesContainer");
+    ASSERT_NE(run.Find("buttonLanguage繁體中文"), nullptr);
+    run.h.Tap({-29, 2});
+    run.h.Step();
+    EXPECT_EQ(run.Find("ObscureBackground(Clone)"), nullptr);
+    EXPECT_EQ(run.Find("buttonLanguage繁體中文"), nullptr);
+    EXPECT_EQ(run.store().GetString("language"), "Español");
+}
+
+TEST(Menu, LikeRewardIsGrantedOnce) {
+    ShellRun run;
+    run.store().SetInt("coinsPlayer", 100);
+    ASSERT_TRUE(run.LoadShipped());
+    run.Tap("MENU/LikeFacebookButton");
+    EXPECT_EQ(run.store().GetInt("coinsPlayer"), 150);
+    EXPECT_EQ(run.store().GetInt("clickedFacebookButton"), 1);
+    ASSERT_EQ(run.h.backend().openedUrls.size(), 1u);
+    EXPECT_EQ(run.h.backend().openedUrls[0], build::kSocialUrl);
+    run.h.StepSeconds(3.1f);
+    EXPECT_EQ(run.Text("MENU/CoinsInGame-Menu/TotalCoinsPlayerMenu"), "150");
+    EXPECT_EQ(run.Find("MENU/LikeFacebookButton"), nullptr);
+
+    ASSERT_TRUE(run.LoadShipped());
+    run.h.Step();
+    EXPECT_EQ(run.Find("MENU/LikeFacebookButton"), nullptr);
+    EXPECT_EQ(run.store().GetInt("coinsPlayer"), 150);
+}
+
+// Taps on the other menu objects, and taps that change nothing.
+TEST(Menu, ButtonsAndTapsElsewhere) {
+    ShellRun run;
+    ASSERT_TRUE(run.LoadShipped());
+    run.h.Tap({-29.2f, 4.8f});  // the title bar: no collider
+    run.Tap("MENU/CoinsInGame-Menu");  // a sprite without a collider
+    EXPECT_FLOAT_EQ(run.CameraX(), -32);
+    EXPECT_TRUE(run.h.backend().openedUrls.empty());
+
+    run.Tap("MENU/buttonRate");
+    run.Tap("MENU/TorvelLink");
+    ASSERT_EQ(run.h.backend().openedUrls.size(), 2u);
+    EXPECT_EQ(run.h.backend().openedUrls[0], build::kStoreUrl);
+    EXPECT_EQ(run.h.backend().openedUrls[1], build::kWebUrl);
+
+    // The word-blocks scene is not shipped yet: its load is refused and the menu stays.
+    run.Tap("MENU/buttonVexaro");
+    run.h.Step();
+    EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error, "Main"));
+    EXPECT_NE(run.Find("MENU/buttonPlay"), nullptr);
+    EXPECT_FALSE(run.e().quitRequested());
+
+    run.Tap("MENU/buttonMore");
+    EXPECT_TRUE(run.e().quitRequested());
+}

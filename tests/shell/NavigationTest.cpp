@@ -1,0 +1,83 @@
+#include "ShellFixture.h"
+#include "engine/ui/Button.h"
+
+// From the menu to a level and back with the back key, on the shipped scene: every page change
+// reloads, the camera object and the banner cross the reloads.
+TEST(Navigation, MenuToLevelAndBackKeyToQuit) {
+    ShellRun run;
+    ASSERT_TRUE(run.LoadShipped());
+    engine::GameObject* camera = run.Find("Main Camera");
+    const int bannersBefore = engine::ads::BannerView::created;
+    ASSERT_TRUE(AdmobBanner::bannerView);
+
+    run.Tap("MENU/buttonPlay");
+    run.h.Step();
+    EXPECT_FLOAT_EQ(run.CameraX(), -22);
+    EXPECT_EQ(run.Find("Main Camera"), camera);
+    const std::string item = "CATEGORY_SELECTION/Canvas/Mask/ScrollRect/Levels_Container/Words_Database";
+    ASSERT_NE(run.Find(item), nullptr);
+    run.Tap(item);
+    run.h.Step();
+    EXPECT_EQ(run.store().GetString("SelectedCategory"), "Words_Database");
+    EXPECT_FLOAT_EQ(run.CameraX(), -11);
+    const std::string level = "QUIZ_SELECTION/Canvas/Mask/ScrollRect/Levels_Container/0";
+    ASSERT_NE(run.Find(level), nullptr);
+    EXPECT_EQ(run.Text("QUIZ_SELECTION/Canvas/TopBox/Title"), "台灣劇");
+    run.Tap(level);
+    run.h.Step();
+    EXPECT_FLOAT_EQ(run.CameraX(), 0);
+    EXPECT_EQ(RefreshQuizSelectionLevels::levelSelected, 0);
+    engine::GameObject* gc = run.Find("Game_Controller");
+    ASSERT_NE(gc, nullptr);
+    EXPECT_EQ(gc->GetComponent<Game_Controller>()->word, "流星花園");
+    // One camera, one banner for all those loads.
+    int cameras = 0;
+    for (auto& r : run.e().roots())
+        if (r->name() == "Main Camera" && !r->isDestroyed()) ++cameras;
+    EXPECT_EQ(cameras, 1);
+    EXPECT_EQ(engine::ads::BannerView::created, bannersBefore);
+
+    for (float expected : {-11.f, -22.f, -32.f}) {
+        run.h.BackKey();
+        run.h.Step();
+        EXPECT_FLOAT_EQ(run.CameraX(), expected);
+        EXPECT_FALSE(run.e().quitRequested());
+    }
+    run.h.BackKey();
+    EXPECT_TRUE(run.e().quitRequested());
+    for (const auto& line : engine::log::Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+}
+
+// The desktop stand-in fails every load: the banner is dropped, and the next load asks again.
+TEST(Navigation, FailedBannerIsRequestedAgainOnTheNextLoad) {
+    ShellRun run;
+    ASSERT_TRUE(run.LoadShipped());
+    EXPECT_EQ(AdmobBanner::init, 1);
+    const int initialised = engine::ads::initializeCount();
+    ASSERT_TRUE(AdmobBanner::bannerView);
+    const int created = engine::ads::BannerView::created;
+    run.h.StepSeconds(engine::ads::loadFailDelay + 0.1f);
+    EXPECT_FALSE(AdmobBanner::bannerView);
+    run.Tap("MENU/buttonPlay");
+    run.h.Step();
+    EXPECT_TRUE(AdmobBanner::bannerView);
+    EXPECT_EQ(engine::ads::BannerView::created, created + 1);
+    EXPECT_EQ(engine::ads::initializeCount(), initialised);
+}
+
+// The page buttons bound in the scene move the camera and reload.
+TEST(Navigation, PageButtonsReload) {
+    ShellRun run;
+    ASSERT_TRUE(run.LoadShipped());
+    run.store().SetString("SelectedCategory", "KoreanDramas");
+    run.Find("Main Camera")->transform().SetPosition({-11, 0, -10});
+    run.e().ReloadScene();
+    run.h.Step();
+    run.h.Step();
+    EXPECT_EQ(run.Text("QUIZ_SELECTION/Canvas/TopBox/Title"), "韓劇");
+    run.Find("QUIZ_SELECTION/Canvas/TopBox/BackButton")->GetComponent<engine::ui::Button>()->Click();
+    run.h.Step();
+    run.h.Step();
+    EXPECT_FLOAT_EQ(run.CameraX(), -22);
+    EXPECT_NE(run.Find("CATEGORY_SELECTION/Canvas/Mask/ScrollRect/Levels_Container/KoreanDramas"), nullptr);
+}
