@@ -58,7 +58,9 @@ void Initialize(Engine& engine, const std::function<void()>& onComplete) {
     if (onComplete) onComplete();
 }
 
-int initializeCount() { return gInitCount; }
+int initializeCount() {
+    return gInitCount;
+}
 
 AdSize AnchoredAdaptiveBannerSize(Engine& engine, int width) {
     AdSize s;

@@ -81,8 +81,8 @@ class Ad : public std::enable_shared_from_this<Ad> {
 /// A banner view at a fixed place on the screen.
 class BannerView : public Ad {
   public:
-    BannerView(std::string adUnitId, AdSize size, AdPosition position)
-        : Ad(std::move(adUnitId)), size(size), position(position) {
+    BannerView(std::string adUnitId, AdSize adSize, AdPosition at)
+        : Ad(std::move(adUnitId)), size(adSize), position(at) {
         ++created;
     }
     AdSize size;

@@ -112,5 +112,6 @@ engine::Vector2 AspectUtility::guiMousePosition() {
     if (!c) return {};
     const View v = ViewOf();
     const engine::Vector2 p = c->engine().input().mousePosition();
-    return {std::clamp(p.x, v.x * v.W, v.x * v.W + v.w * v.W), std::clamp(p.y, v.y * v.H, v.y * v.H + v.h * v.H)};
+    return {std::clamp(p.x, v.x * v.W, v.x * v.W + v.w * v.W),
+            std::clamp(p.y, v.y * v.H, v.y * v.H + v.h * v.H)};
 }

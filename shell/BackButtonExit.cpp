@@ -8,7 +8,13 @@ void BackButtonExit::Update() {
     if (engine().input().backKeyUp()) engine().LoadScene("Quiz");
 }
 
-void RateMore::rate() { engine().OpenURL(build::kStoreUrl); }
-void RateMore::more() { engine().OpenURL(build::kDeveloperUrl); }
+void RateMore::rate() {
+    engine().OpenURL(build::kStoreUrl);
+}
+void RateMore::more() {
+    engine().OpenURL(build::kDeveloperUrl);
+}
 
-void ToggleMusic::back() { engine().LoadScene("Quiz"); }
+void ToggleMusic::back() {
+    engine().LoadScene("Quiz");
+}

@@ -6,11 +6,19 @@
 #include "engine/Log.h"
 #include "shell/Pages.h"
 
-void Buttons::GoToLevels() { pages::MoveCameraAndReload(engine(), pages::kLevelsX, "Buttons"); }
-void Buttons::GoToCategories() { pages::MoveCameraAndReload(engine(), pages::kCategoriesX, "Buttons"); }
-void Buttons::GoToMenu() { pages::MoveCameraAndReload(engine(), pages::kMenuX, "Buttons"); }
+void Buttons::GoToLevels() {
+    pages::MoveCameraAndReload(engine(), pages::kLevelsX, "Buttons");
+}
+void Buttons::GoToCategories() {
+    pages::MoveCameraAndReload(engine(), pages::kCategoriesX, "Buttons");
+}
+void Buttons::GoToMenu() {
+    pages::MoveCameraAndReload(engine(), pages::kMenuX, "Buttons");
+}
 
-void NextQuiz::nextQuizScene() { pages::MoveCameraAndReload(engine(), pages::kQuizX, "NextQuiz"); }
+void NextQuiz::nextQuizScene() {
+    pages::MoveCameraAndReload(engine(), pages::kQuizX, "NextQuiz");
+}
 
 void NextQuiz::Awake() {
     engine::GameObject* root = gameObject();

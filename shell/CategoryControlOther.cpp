@@ -32,7 +32,8 @@ void CategoryControlOther::CountTotals() {
     }
     const char* kTotal = "CATEGORY_SELECTION/Canvas/TopBox/SolvedWords/TotalSolvedWords";
     const char* kPercent = "CATEGORY_SELECTION/Canvas/TopBox/TotalPorcent/TotalPorcent";
-    if (!Texts_Changer::SetText(Find(kTotal), std::to_string(totalSolvedWords) + "/" + std::to_string(totalWords)))
+    if (!Texts_Changer::SetText(Find(kTotal),
+                                std::to_string(totalSolvedWords) + "/" + std::to_string(totalWords)))
         engine::log::Error(std::string("CategoryControlOther: no label \"") + kTotal + "\"");
     const int percent = pages::Percent(totalSolvedWords, totalWords, "CategoryControlOther");
     if (!Texts_Changer::SetText(Find(kPercent), std::to_string(percent) + "%"))

@@ -17,7 +17,8 @@ class CategoryControlOther : public engine::Component {
     void NavigationTaps();
 
   protected:
-    /// Runs before the list's first frame (its type's execution order), so the lock test sees this load's count.
+    /// Runs before the list's first frame (its type's execution order), so the lock test sees this load's
+    /// count.
     void Start() override { CountTotals(); }
     void Update() override { NavigationTaps(); }
 };

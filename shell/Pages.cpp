@@ -29,7 +29,9 @@ std::string ReleasedOnName(engine::Engine& engine) {
     return hit ? hit.gameObject()->name() : "";
 }
 
-int Language(engine::Engine& engine) { return engine.settings().GetInt("numberLanguae", 0); }
+int Language(engine::Engine& engine) {
+    return engine.settings().GetInt("numberLanguae", 0);
+}
 
 int Percent(int part, int total, std::string_view what) {
     if (total <= 0) {

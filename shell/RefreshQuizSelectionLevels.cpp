@@ -31,7 +31,8 @@ void RefreshQuizSelectionLevels::refreshQuizLevels() {
     selectedCategory = engine().settings().GetString("SelectedCategory");
     engine::GameObject* container = Find(kContainer);
     if (!container) {
-        engine::log::Error(std::string("RefreshQuizSelectionLevels: no grid container \"") + kContainer + "\"");
+        engine::log::Error(std::string("RefreshQuizSelectionLevels: no grid container \"") + kContainer +
+                           "\"");
         return;
     }
     std::vector<engine::GameObject*> old;
@@ -42,17 +43,21 @@ void RefreshQuizSelectionLevels::refreshQuizLevels() {
     engine::GameObject* record = dbs ? dbs->transform().Find(selectedCategory) : nullptr;
     Word_Database* db = record ? record->GetComponent<Word_Database>() : nullptr;
     if (!db) {
-        engine::log::Error("RefreshQuizSelectionLevels: no category \"" + selectedCategory + "\" under \"DATABASES\"");
+        engine::log::Error("RefreshQuizSelectionLevels: no category \"" + selectedCategory +
+                           "\" under \"DATABASES\"");
         return;
     }
     Words_Database_Selected = db->refAs<Word_Database>();
     const int language = pages::Language(engine());
     const bool named = language >= 0 && language < static_cast<int>(db->nameOfCategory.size());
-    SetLabel(engine(), "QUIZ_SELECTION/Canvas/TopBox/Title", named ? db->nameOfCategory[language].value_or("") : "");
+    SetLabel(engine(), "QUIZ_SELECTION/Canvas/TopBox/Title",
+             named ? db->nameOfCategory[language].value_or("") : "");
 
     solvedWords = 0;
     totalWords = 0;
-    const auto solvedAt = [db](int i) { return i >= 0 && i < static_cast<int>(db->solvedWords.size()) && db->solvedWords[i]; };
+    const auto solvedAt = [db](int i) {
+        return i >= 0 && i < static_cast<int>(db->solvedWords.size()) && db->solvedWords[i];
+    };
     for (int i = 0; i < static_cast<int>(db->words_List.size()); ++i) {
         engine::GameObject* item = Instantiate(levelImageTemplate, {pages::kLevelsX, 0, 0}, {0, 0, 0});
         if (!item) break;
@@ -90,7 +95,8 @@ void RefreshQuizSelectionLevels::setLevelSelected() {
     int level = 0;
     const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), level);
     if (ec != std::errc() || end != name.data() + name.size()) {
-        engine::log::Error("RefreshQuizSelectionLevels: the level item \"" + name + "\" is not named by a number");
+        engine::log::Error("RefreshQuizSelectionLevels: the level item \"" + name +
+                           "\" is not named by a number");
         return;
     }
     levelSelected = level;

@@ -38,7 +38,10 @@ void SelectCategory::BuildList() {
         return;
     }
     engine::GameObject* container = Find("CATEGORY_SELECTION/Canvas/Mask/ScrollRect/Levels_Container");
-    if (!container) engine::log::Error("SelectCategory: no list container \"CATEGORY_SELECTION/Canvas/Mask/ScrollRect/Levels_Container\"");
+    if (!container)
+        engine::log::Error(
+            "SelectCategory: no list container "
+            "\"CATEGORY_SELECTION/Canvas/Mask/ScrollRect/Levels_Container\"");
     const int language = pages::Language(engine());
     for (const auto& child : dbs->children()) {
         const Word_Database* db = child->GetComponent<Word_Database>();
@@ -50,8 +53,8 @@ void SelectCategory::BuildList() {
     }
 }
 
-void SelectCategory::AddItem(engine::GameObject& record, const Word_Database& db, engine::GameObject* container,
-                             int language) {
+void SelectCategory::AddItem(engine::GameObject& record, const Word_Database& db,
+                             engine::GameObject* container, int language) {
     engine::GameObject* item = Instantiate(categoryTemplate, {0, 0, 0}, {0, 0, 0});
     if (!item) return;
     SetLabel(*item, "QuestionsSolved", db.UiText(language, 17));
@@ -81,7 +84,8 @@ void SelectCategory::AddItem(engine::GameObject& record, const Word_Database& db
     if (CategoryControlOther::totalSolvedWords < db.howManyQuizSolvedNeedToUnlock) {
         if (auto* image = item->GetComponent<engine::ui::Image>()) image->color = {0, 0.5f, 0.65f, 1};
         SetLabel(*item, "PorcentBar/Porcent",
-                 db.UiText(language, 18) + std::to_string(db.howManyQuizSolvedNeedToUnlock) + db.UiText(language, 19));
+                 db.UiText(language, 18) + std::to_string(db.howManyQuizSolvedNeedToUnlock) +
+                     db.UiText(language, 19));
         Remove<engine::ui::Button>(engine(), item);
         if (engine::GameObject* locked = item->transform().Find("Locked")) locked->SetActive(true);
         Remove<engine::ui::Mask>(engine(), bar);

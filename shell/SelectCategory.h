@@ -25,5 +25,6 @@ class SelectCategory : public engine::Component {
     void Start() override { BuildList(); }
 
   private:
-    void AddItem(engine::GameObject& record, const Word_Database& db, engine::GameObject* container, int language);
+    void AddItem(engine::GameObject& record, const Word_Database& db, engine::GameObject* container,
+                 int language);
 };

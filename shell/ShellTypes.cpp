@@ -21,7 +21,8 @@ void RegisterShellTypes(engine::TypeRegistry& registry) {
         .Operation("LoadLanguage", &Menu::LoadLanguage);
     // The totals are counted before the list reads them for its locks.
     registry.Register<CategoryControlOther>("CategoryControlOther", -1);
-    registry.Register<SelectCategory>("SelectCategory").Field("categoryTemplate", &SelectCategory::categoryTemplate);
+    registry.Register<SelectCategory>("SelectCategory")
+        .Field("categoryTemplate", &SelectCategory::categoryTemplate);
     registry.Register<RefreshQuizSelectionLevels>("RefreshQuizSelectionLevels")
         .Field("levelImageTemplate", &RefreshQuizSelectionLevels::levelImageTemplate)
         .Operation("refreshQuizLevels", &RefreshQuizSelectionLevels::refreshQuizLevels)
@@ -35,7 +36,10 @@ void RegisterShellTypes(engine::TypeRegistry& registry) {
     registry.Register<SameTextThatParent>("SameTextThatParent");
     registry.Register<AdmobBanner>("AdmobBanner");
     registry.Register<BackButtonExit>("BackButtonExit");
-    registry.Register<RateMore>("RateMore").Operation("rate", &RateMore::rate).Operation("more", &RateMore::more);
+    registry.Register<RateMore>("RateMore")
+        .Operation("rate", &RateMore::rate)
+        .Operation("more", &RateMore::more);
     registry.Register<ToggleMusic>("ToggleMusic").Operation("back", &ToggleMusic::back);
-    registry.Register<AspectUtility>("AspectUtility").Field("_wantedAspectRatio", &AspectUtility::_wantedAspectRatio);
+    registry.Register<AspectUtility>("AspectUtility")
+        .Field("_wantedAspectRatio", &AspectUtility::_wantedAspectRatio);
 }

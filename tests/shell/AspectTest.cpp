@@ -46,7 +46,8 @@ TEST(AspectUtility, FitsTheViewport) {
 
 TEST(AspectUtility, WithoutACameraLogsAndStops) {
     ShellRun run;
-    ASSERT_TRUE(run.h.LoadSceneText(R"({"objects": [{"name": "Fitter", "components": [{"type": "AspectUtility"}]}]})"));
+    ASSERT_TRUE(run.h.LoadSceneText(
+        R"({"objects": [{"name": "Fitter", "components": [{"type": "AspectUtility"}]}]})"));
     EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error, "No camera available"));
     EXPECT_EQ(run.Find("BackgroundCam"), nullptr);
 }

@@ -70,7 +70,7 @@ TEST(Menu, LikeRewardIsGrantedOnce) {
 TEST(Menu, ButtonsAndTapsElsewhere) {
     ShellRun run;
     ASSERT_TRUE(run.LoadShipped());
-    run.h.Tap({-29.2f, 4.8f});  // the title bar: no collider
+    run.h.Tap({-29.2f, 4.8f});         // the title bar: no collider
     run.Tap("MENU/CoinsInGame-Menu");  // a sprite without a collider
     EXPECT_FLOAT_EQ(run.CameraX(), -32);
     EXPECT_TRUE(run.h.backend().openedUrls.empty());

@@ -49,7 +49,8 @@ TEST(CategoryList, ShowsEachCategorysProgress) {
         EXPECT_EQ(run.Text(item + "/PorcentBar/Porcent"), cases[i].percent);
         EXPECT_EQ(run.Text(item + "/NameLevel"), "C" + std::to_string(i) + "-zh");
         EXPECT_EQ(run.Text(item + "/QuestionsSolved"), "完成比率   :");
-        EXPECT_NEAR(run.Find(item + "/PorcentBar/WhiteBar")->transform().localPosition.x, cases[i].barX, 0.01f);
+        EXPECT_NEAR(run.Find(item + "/PorcentBar/WhiteBar")->transform().localPosition.x, cases[i].barX,
+                    0.01f);
     }
     EXPECT_EQ(run.ErrorLines(), 0);
 }
@@ -64,7 +65,8 @@ TEST(CategoryList, LocksBelowTheThresholdOnly) {
     ShellRun run;
     std::vector<nlohmann::json> records{Record("Open", 5)};
     run.StoreSolved("Open", Flags(5, 3));
-    for (size_t i = 0; i < std::size(cases); ++i) records.push_back(Record("T" + std::to_string(i), 2, cases[i].threshold));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        records.push_back(Record("T" + std::to_string(i), 2, cases[i].threshold));
     ASSERT_TRUE(run.h.LoadSceneText(PagesScene(records, -22)));
     run.h.Step();
     EXPECT_EQ(CategoryControlOther::totalSolvedWords, 3);
@@ -128,7 +130,11 @@ TEST(LevelGrid, ShowsSolvedLevelsAndTheNextOne) {
         const char* percent;
     };
     const Case cases[] = {
-        {"first two solved", {true, true, false, false, false}, {true, true, true, false, false}, "2/5", "40%"},
+        {"first two solved",
+         {true, true, false, false, false},
+         {true, true, true, false, false},
+         "2/5",
+         "40%"},
         {"none solved", {false, false, false}, {true, false, false}, "0/3", "0%"},
         {"all solved", {true, true, true}, {true, true, true}, "3/3", "100%"},
         {"solved after a gap", {false, false, true}, {true, false, false}, "1/3", "33%"},
@@ -191,7 +197,9 @@ TEST(LevelGrid, ItemOperationsChooseCategoryAndLevel) {
     run.store().SetString("SelectedCategory", "Cat");
     ASSERT_TRUE(run.h.LoadSceneText(PagesScene({Record("Cat", 4), Record("Other", 2)}, -11)));
     run.h.Step();
-    run.Find(std::string(kCategoryItems) + "Other")->GetComponent<RefreshQuizSelectionLevels>()->selectedThisObjectName();
+    run.Find(std::string(kCategoryItems) + "Other")
+        ->GetComponent<RefreshQuizSelectionLevels>()
+        ->selectedThisObjectName();
     EXPECT_EQ(RefreshQuizSelectionLevels::selectedCategory, "Other");
     EXPECT_EQ(run.store().GetString("SelectedCategory"), "Other");
 

@@ -105,41 +105,57 @@ inline std::string PagesScene(const std::vector<nlohmann::json>& records, float 
         return json{{"name", name}, {"components", {{{"type", "RectTransform"}}, {{"type", "Text"}}}}};
     };
     const auto stat = [&](const std::string& name, const std::string& value) {
-        return json{{"name", name}, {"components", {{{"type", "RectTransform"}}}}, {"children", {label("Text"), label(value)}}};
+        return json{{"name", name},
+                    {"components", {{{"type", "RectTransform"}}}},
+                    {"children", {label("Text"), label(value)}}};
     };
     const auto page = [&](const std::string& root, float x, bool title) {
-        json top = {{"name", "TopBox"},
-                    {"components", {{{"type", "RectTransform"}}}},
-                    {"children", {stat("SolvedWords", "TotalSolvedWords"), stat("TotalPorcent", "TotalPorcent")}}};
+        json top = {
+            {"name", "TopBox"},
+            {"components", {{{"type", "RectTransform"}}}},
+            {"children", {stat("SolvedWords", "TotalSolvedWords"), stat("TotalPorcent", "TotalPorcent")}}};
         top["children"].push_back(label(title ? "Title" : "Text"));
         json container = {{"name", "Levels_Container"},
                           {"components", {{{"type", "RectTransform"}}, {{"type", "VerticalLayoutGroup"}}}}};
         json mask = {{"name", "Mask"},
                      {"components", {{{"type", "RectTransform"}}}},
-                     {"children", {{{"name", "ScrollRect"}, {"components", {{{"type", "RectTransform"}}}}, {"children", {container}}}}}};
-        json canvas = {{"name", "Canvas"},
-                       {"components", {{{"type", "RectTransform"}}, {{"type", "Canvas"}, {"renderMode", "WorldSpace"}}}},
-                       {"children", {top, mask}}};
+                     {"children",
+                      {{{"name", "ScrollRect"},
+                        {"components", {{{"type", "RectTransform"}}}},
+                        {"children", {container}}}}}};
+        json canvas = {
+            {"name", "Canvas"},
+            {"components", {{{"type", "RectTransform"}}, {{"type", "Canvas"}, {"renderMode", "WorldSpace"}}}},
+            {"children", {top, mask}}};
         return json{{"name", root}, {"position", {x, 0, 0}}, {"children", {canvas}}};
     };
     json bar = {{"name", "PorcentBar"},
                 {"components", {{{"type", "RectTransform"}}, {{"type", "Image"}}, {{"type", "Mask"}}}},
-                {"children", {{{"name", "WhiteBar"}, {"components", {{{"type", "RectTransform"}}, {{"type", "Image"}}}}}, label("Porcent")}}};
+                {"children",
+                 {{{"name", "WhiteBar"}, {"components", {{{"type", "RectTransform"}}, {{"type", "Image"}}}}},
+                  label("Porcent")}}};
     json categoryItem = {
         {"components",
          {{{"type", "RectTransform"}},
           {{"type", "Image"}},
           {{"type", "Button"},
            {"onClick",
-            {{{"target", "."}, {"type", "RefreshQuizSelectionLevels"}, {"operation", "selectedThisObjectName"}}}}},
+            {{{"target", "."},
+              {"type", "RefreshQuizSelectionLevels"},
+              {"operation", "selectedThisObjectName"}}}}},
           {{"type", "RefreshQuizSelectionLevels"}}}},
         {"children",
-         {label("QuestionsSolved"), label("NameLevel"), label("NumberSolved"), bar,
+         {label("QuestionsSolved"),
+          label("NameLevel"),
+          label("NumberSolved"),
+          bar,
           {{"name", "Locked"}, {"active", false}, {"components", {{{"type", "RectTransform"}}}}}}}};
-    json levelItem = {{"components", {{{"type", "RectTransform"}}, {{"type", "Image"}}, {{"type", "RefreshQuizSelectionLevels"}}}},
-                      {"children",
-                       {{{"name", "Image"}, {"components", {{{"type", "RectTransform"}}, {{"type", "Image"}}}}},
-                        {{"name", "SolvedQuiz"}, {"active", false}, {"components", {{{"type", "RectTransform"}}}}}}}};
+    json levelItem = {
+        {"components",
+         {{{"type", "RectTransform"}}, {{"type", "Image"}}, {{"type", "RefreshQuizSelectionLevels"}}}},
+        {"children",
+         {{{"name", "Image"}, {"components", {{{"type", "RectTransform"}}, {{"type", "Image"}}}}},
+          {{"name", "SolvedQuiz"}, {"active", false}, {"components", {{{"type", "RectTransform"}}}}}}}};
     json dbs = {{"name", "DATABASES"}, {"children", records}};
     json scene = {
         {"objects",
@@ -153,7 +169,8 @@ inline std::string PagesScene(const std::vector<nlohmann::json>& records, float 
              {{"type", "SelectCategory"}, {"categoryTemplate", {{"$template", "CategoryItem"}}}}}}},
           {{"name", "Quiz_Selection_Controller"},
            {"components",
-            {{{"type", "RefreshQuizSelectionLevels"}, {"levelImageTemplate", {{"$template", "LevelItem"}}}}}}}}},
+            {{{"type", "RefreshQuizSelectionLevels"},
+              {"levelImageTemplate", {{"$template", "LevelItem"}}}}}}}}},
         {"templates", {{"CategoryItem", categoryItem}, {"LevelItem", levelItem}}}};
     return scene.dump();
 }
