@@ -91,3 +91,64 @@ TEST(Menu, ButtonsAndTapsElsewhere) {
     run.Tap("MENU/buttonMore");
     EXPECT_TRUE(run.e().quitRequested());
 }
+
+// Three languages with the second one current: the panel skips it and stacks the others upwards; the
+// number stored is the position in the language list, not in the panel.
+TEST(Menu, PanelStacksTheOtherLanguagesInListOrder) {
+    using nlohmann::json;
+    const auto label = [](const std::string& name, const std::string& text = "") {
+        return json{{"name", name}, {"components", {{{"type", "TextMesh"}, {"text", text}}}}};
+    };
+    json records = Record("Words_Database", 1);
+    json menu = {{"name", "MENU"},
+                 {"position", {-32, 0, 0}},
+                 {"components",
+                  {{{"type", "Menu"},
+                    {"languageButton", {{"$template", "LanguageButton"}}},
+                    {"obscuredBackGround", {{"$template", "ObscureBackground"}}}}}},
+                 {"children",
+                  {{{"name", "LanguagesContainer"},
+                    {"position", {-1.4, -4.5, 0}},
+                    {"components", {{{"type", "BoxCollider2D"}, {"size", {2, 0.6}}}}},
+                    {"children", {label("ActualLanguage")}}}}}};
+    json scene = {
+        {"objects",
+         {{{"name", "Main Camera"}, {"position", {-32, 0, -10}}, {"components", {{{"type", "Camera"}}}}},
+          {{"name", "DATABASES"}, {"components", {{{"type", "Texts_Changer"}}}}, {"children", {records}}},
+          menu}},
+        {"templates",
+         {{"LanguageButton",
+           {{"components", {{{"type", "BoxCollider2D"}, {"size", {2, 0.6}}}}},
+            {"children", {label("LanguageText")}}}},
+          {"ObscureBackground", {{"components", {{{"type", "BoxCollider2D"}, {"size", {6, 10}}}}}}}}}};
+    ShellRun run;
+    run.store().SetString("language", "B");
+    ASSERT_TRUE(run.h.LoadSceneText(scene.dump()));
+    run.h.Step();
+    EXPECT_EQ(run.Text("MENU/LanguagesContainer/ActualLanguage"), "B");
+    run.Tap("MENU/LanguagesContainer");
+    engine::GameObject* a = run.Find("buttonLanguageA");
+    engine::GameObject* c = run.Find("buttonLanguageC");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(run.Find("buttonLanguageB"), nullptr);
+    EXPECT_EQ(run.Text("MENU/LanguagesContainer/buttonLanguageC/LanguageText"), "C");
+    const engine::Vector3 pa = a->transform().position(), pc = c->transform().position();
+    EXPECT_NEAR(pa.x, -33.362f, 1e-4f);
+    EXPECT_NEAR(pa.y, -3.783f, 1e-4f);
+    EXPECT_NEAR(pc.x, -33.362f, 1e-4f);
+    EXPECT_NEAR(pc.y, -3.083f, 1e-4f);
+    EXPECT_NEAR(pc.z, -1.72f, 1e-4f);
+
+    run.Tap("buttonLanguageC");
+    run.h.Step();
+    EXPECT_EQ(run.store().GetString("language"), "C");
+    EXPECT_EQ(run.store().GetInt("numberLanguae", -1), 2);
+    EXPECT_EQ(run.Text("MENU/LanguagesContainer/ActualLanguage"), "C");
+    EXPECT_EQ(run.Find("buttonLanguageA"), nullptr);
+    // Reopened, the panel starts from the first place again.
+    run.Tap("MENU/LanguagesContainer");
+    ASSERT_NE(run.Find("buttonLanguageA"), nullptr);
+    EXPECT_NEAR(run.Find("buttonLanguageA")->transform().position().y, -3.783f, 1e-4f);
+    EXPECT_NEAR(run.Find("buttonLanguageB")->transform().position().y, -3.083f, 1e-4f);
+}

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "engine/Rendering.h"
 #include "engine/ui/Button.h"
 
 // From the menu to a level and back with the back key, on the shipped scene: every page change
@@ -80,4 +81,24 @@ TEST(Navigation, PageButtonsReload) {
     run.h.Step();
     EXPECT_FLOAT_EQ(run.CameraX(), -22);
     EXPECT_NE(run.Find("CATEGORY_SELECTION/Canvas/Mask/ScrollRect/Levels_Container/KoreanDramas"), nullptr);
+}
+
+// The camera (with the sound switch's handler) is kept, while the menu is rebuilt: after a reload the
+// fresh switch shows the stored state and one tap flips it once.
+TEST(Navigation, SwitchesWorkAfterReloads) {
+    ShellRun run;
+    ASSERT_TRUE(run.LoadShipped());
+    run.Tap("MENU/soundsButton");
+    EXPECT_EQ(run.store().GetInt("sounds"), 0);
+    run.e().ReloadScene();
+    run.h.Step();
+    run.h.Step();
+    auto alpha = [&] {
+        return run.Find("MENU/soundsButton")->GetComponent<engine::SpriteRenderer>()->color.a;
+    };
+    EXPECT_FLOAT_EQ(alpha(), 0.25f);
+    run.Tap("MENU/soundsButton");
+    run.h.Step();
+    EXPECT_EQ(run.store().GetInt("sounds"), 1);
+    EXPECT_FLOAT_EQ(alpha(), 1.0f);
 }
