@@ -53,13 +53,18 @@ void RefreshQuizSelectionLevels::refreshQuizLevels() {
     SetLabel(engine(), "QUIZ_SELECTION/Canvas/TopBox/Title",
              named ? db->nameOfCategory[language].value_or("") : "");
 
+    // The template set on the controller object serves every instance that builds the grid.
+    engine::TemplateRef itemTemplate = levelImageTemplate;
+    if (engine::GameObject* controller = Find("Quiz_Selection_Controller"))
+        if (auto* c = controller->GetComponent<RefreshQuizSelectionLevels>(); c && c->levelImageTemplate)
+            itemTemplate = c->levelImageTemplate;
     solvedWords = 0;
     totalWords = 0;
     const auto solvedAt = [db](int i) {
         return i >= 0 && i < static_cast<int>(db->solvedWords.size()) && db->solvedWords[i];
     };
     for (int i = 0; i < static_cast<int>(db->words_List.size()); ++i) {
-        engine::GameObject* item = Instantiate(levelImageTemplate, {pages::kLevelsX, 0, 0}, {0, 0, 0});
+        engine::GameObject* item = Instantiate(itemTemplate, {pages::kLevelsX, 0, 0}, {0, 0, 0});
         if (!item) break;
         item->transform().SetParent(container, true);
         item->transform().localScale = {1, 1, 1};
