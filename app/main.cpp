@@ -34,6 +34,10 @@
 #include "boardgen/BoardgenTypes.h"
 #define WP_REGISTER_BOARDGEN 1
 #endif
+#if defined(WP_HAVE_WORDBLOCKS) && __has_include("wordblocks/WordBlocksTypes.h")
+#include "wordblocks/WordBlocksTypes.h"
+#define WP_REGISTER_WORDBLOCKS 1
+#endif
 
 namespace {
 
@@ -57,6 +61,9 @@ std::shared_ptr<engine::TypeRegistry> MakeRegistry() {
 #endif
 #if defined(WP_REGISTER_BOARDGEN)
     RegisterBoardgenTypes(*registry);
+#endif
+#if defined(WP_REGISTER_WORDBLOCKS)
+    RegisterWordBlocksTypes(*registry);
 #endif
     return registry;
 }

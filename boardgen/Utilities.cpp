@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "BuildSettings.h"
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/Utf8.h"
 #include "engine/Log.h"
 
@@ -266,4 +269,38 @@ const std::string& Utilities::ResourcesRoot() {
 
 void Utilities::SetBoardFileWriting(bool enabled) {
     WritingEnabled() = enabled;
+}
+
+double Utilities::SystemTimeInMilliseconds(engine::Engine& engine) {
+    return engine.wallClockMs();
+}
+
+float Utilities::WorldHeight(engine::Engine& engine) {
+    const engine::Camera* cam = engine.mainCamera();
+    return cam ? 2.0f * cam->orthographicSize : 0.0f;
+}
+
+float Utilities::WorldWidth(engine::Engine& engine) {
+    const engine::Camera* cam = engine.mainCamera();
+    return cam ? WorldHeight(engine) * cam->aspect() : 0.0f;
+}
+
+engine::Vector2 Utilities::MousePosition(engine::Engine& engine) {
+    const engine::Input& in = engine.input();
+    return in.touchCount() > 0 ? in.GetTouch(0).position : engine::Vector2{};
+}
+
+bool Utilities::MouseDown(engine::Engine& engine) {
+    const engine::Input& in = engine.input();
+    return in.GetMouseButtonDown(0) || (in.touchCount() > 0 && in.GetTouch(0).phase == engine::TouchPhase::Began);
+}
+
+bool Utilities::MouseUp(engine::Engine& engine) {
+    const engine::Input& in = engine.input();
+    return in.GetMouseButtonUp(0) || (in.touchCount() > 0 && in.GetTouch(0).phase == engine::TouchPhase::Ended);
+}
+
+bool Utilities::MouseNone(engine::Engine& engine) {
+    const engine::Input& in = engine.input();
+    return !in.GetMouseButton(0) && in.touchCount() == 0;
 }

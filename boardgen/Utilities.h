@@ -6,6 +6,11 @@
 #include <string_view>
 
 #include "boardgen/WordBoard.h"
+#include "engine/Math.h"
+
+namespace engine {
+class Engine;
+}
 
 /// Static helpers without per-call state: board ids, board files and their paths, and the JSON-like
 /// text writer of the save data. Main thread only.
@@ -48,4 +53,21 @@ class Utilities {
 
     /// Why a directory and board id cannot name a board file below the resources folder ("" when they can).
     static std::string CheckBoardLocation(std::string_view directoryInResources, std::string_view boardId);
+    // Time, world size and pointer helpers of the word-blocks scene; the engine supplies the clocks
+    // and the input, so tests drive them.
+
+    /// Wall-clock milliseconds with fraction (the engine's wall clock).
+    static double SystemTimeInMilliseconds(engine::Engine& engine);
+    /// Height of the main camera's view in world units; 0 without a camera.
+    static float WorldHeight(engine::Engine& engine);
+    /// Width of the main camera's view in world units; 0 without a camera.
+    static float WorldWidth(engine::Engine& engine);
+    /// Screen pixels of the first touch, or (0, 0) with no touch; the mouse is not read.
+    static engine::Vector2 MousePosition(engine::Engine& engine);
+    /// The primary button went down, or the first touch began, in this frame.
+    static bool MouseDown(engine::Engine& engine);
+    /// The primary button went up, or the first touch ended (not cancelled), in this frame.
+    static bool MouseUp(engine::Engine& engine);
+    /// The primary button is not held and no finger is down.
+    static bool MouseNone(engine::Engine& engine);
 };

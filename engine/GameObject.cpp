@@ -38,6 +38,8 @@ void GameObject::Attach(std::shared_ptr<Component> c, std::type_index type) {
     c->seq_ = engine_.NextSeq();
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    // The frame's ordered component list must see the newcomer, or it never starts.
+    engine_.MarkStructureChanged();
     // At run time a new component wakes at once; during a load the loader wakes everything together.
     if (!engine_.inSceneLoad() && !isTemplate_ && !raw->awoken_) {
         raw->awoken_ = true;

@@ -552,6 +552,9 @@ bool SdlBackend::quitRequested() const {
 }
 
 double SdlBackend::WallClockMs() {
+    // Headless runs step a fixed 1/60 s: the wall clock follows the frames, so replays of wall-clock
+    // effects (tweens) come out the same on every machine.
+    if (impl_->surface) return static_cast<double>(impl_->frame) * 1000.0 / 60.0;
     return static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / static_cast<double>(impl_->perfFreq);
 }
 

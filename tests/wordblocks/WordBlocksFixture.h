@@ -1,0 +1,107 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/Log.h"
+#include "engine/testing/Harness.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Ui.h"
+#include "wordblocks/CategoryListItem.h"
+#include "wordblocks/GameManager.h"
+#include "wordblocks/LetterBoard.h"
+#include "wordblocks/LetterTile.h"
+#include "wordblocks/ScreenUIManager.h"
+#include "wordblocks/WordBlocksTypes.h"
+#include "wordblocks/WordGrid.h"
+
+/// The shipped "Main" scene on a headless engine, with a fresh save folder per test.
+class WordBlocksRun {
+  public:
+    WordBlocksRun() {
+        engine::ui::RegisterTypes(h.registry());
+        RegisterWordBlocksTypes(h.registry());
+        engine::ui::Install(h.engine());
+        std::filesystem::create_directories(h.engine().persistentDataDir());
+        for (const auto& e : std::filesystem::directory_iterator(h.engine().persistentDataDir()))
+            std::filesystem::remove_all(e.path());
+    }
+    bool Load() {
+        if (!h.LoadSceneFile(engine::testing::RepoDataDir() + "/scenes/Main.json")) return false;
+        h.Step();
+        return true;
+    }
+    std::string SavePath() { return h.engine().persistentDataDir() + "/save.dat"; }
+    void WriteSave(const std::string& text) {
+        std::ofstream(SavePath(), std::ios::binary) << text;
+    }
+    std::string ReadFile(const std::string& path) const {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    GameManager* gm() { return h.engine().Find("Canvas/Managers")->GetComponent<GameManager>(); }
+    ScreenUIManager* screens() { return h.engine().Find("Canvas/Managers")->GetComponent<ScreenUIManager>(); }
+    LetterBoard* board() { return h.engine().Find("Canvas/BoardScreen/Board")->GetComponent<LetterBoard>(); }
+    WordGrid* grid() { return h.engine().Find("Canvas/BoardScreen/WordGrid")->GetComponent<WordGrid>(); }
+    std::string Text(const std::string& path) {
+        auto* go = h.engine().Find(path);
+        auto* t = go ? go->GetComponent<engine::ui::Text>() : nullptr;
+        return t ? t->text : "<no text at " + path + ">";
+    }
+    /// Screen pixels of a board cell's tile (a screen-space canvas: world units are pixels).
+    engine::Vector2 Cell(int index) {
+        engine::ui::layout::Run(h.engine());
+        LetterTile* t = board()->letterTiles().at(index).get();
+        EXPECT_NE(t, nullptr) << "no tile in cell " << index;
+        if (!t) return {};
+        const engine::Vector3 p = t->transform().position();
+        return {p.x, p.y};
+    }
+    /// A mouse drag through cells, one frame per step.
+    void Drag(std::initializer_list<int> cells) {
+        bool first = true;
+        engine::Vector2 last;
+        for (int c : cells) {
+            last = Cell(c);
+            if (first)
+                h.engine().input().PointerDown(last);
+            else
+                h.engine().input().PointerMove(last);
+            first = false;
+            h.Step();
+        }
+        h.engine().input().PointerUp(last);
+        h.Step();
+    }
+    /// Clicks a button by its object path.
+    void Click(const std::string& path) {
+        auto* go = h.engine().Find(path);
+        ASSERT_NE(go, nullptr) << path;
+        go->GetComponent<engine::ui::Button>()->Click();
+        h.Step();
+    }
+    void ChooseCategory(const std::string& name) {
+        auto it = screens()->categoryListItems().find(name);
+        ASSERT_NE(it, screens()->categoryListItems().end()) << name;
+        it->second->OnClick();
+        h.StepSeconds(0.5f);
+    }
+    bool LoggedError() const {
+        for (const auto& l : engine::log::Lines())
+            if (l.level == engine::LogLevel::Error) return true;
+        return false;
+    }
+    engine::testing::Harness h{[] {
+        engine::testing::Harness::Options o;
+        o.width = 720;
+        o.height = 1152;
+        return o;
+    }()};
+};

@@ -1,0 +1,483 @@
+#include "wordblocks/GameManager.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "boardgen/Utilities.h"
+#include "boardgen/WordBoard.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Utf8.h"
+#include "wordblocks/LetterBoard.h"
+#include "wordblocks/LetterTile.h"
+#include "wordblocks/SaveNode.h"
+#include "wordblocks/ScreenUIManager.h"
+#include "wordblocks/WordGrid.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// A whole decimal integer, or nothing.
+std::optional<int32_t> ParseInt(const std::string& t) {
+    int32_t v = 0;
+    auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || ptr != t.data() + t.size()) return std::nullopt;
+    return v;
+}
+std::string& PersistentDir() {
+    static std::string dir;
+    return dir;
+}
+// Set when a save file could not be moved aside: it is never overwritten then.
+bool& SavingBlocked() {
+    static bool blocked = false;
+    return blocked;
+}
+}  // namespace
+
+std::string engine::FieldCodec<CategoryInfo>::Read(const Json& j, CategoryInfo& out, LoadContext& ctx) {
+    if (!j.is_object()) return "expected a category object";
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        const Json& v = it.value();
+        if (key == "name" || key == "description" || key == "icon") {
+            if (!v.is_string()) return "\"" + key + "\" must be a text";
+            std::string s = v.get<std::string>();
+            if (key == "name") out.name = s;
+            if (key == "description") out.description = s;
+            if (key == "icon") {
+                out.iconName = s;
+                // A plain name ("icon_food") has no picture; a file name is loaded.
+                if (s.find('.') != std::string::npos) {
+                    if (auto sp = ctx.engine.LoadSprite(s)) out.icon = *sp;
+                    else return "icon \"" + s + "\" does not load";
+                }
+            }
+        } else if (key == "levelInfos" || key == "levels") {
+            if (!v.is_array()) return "\"" + key + "\" must be an array";
+            out.levelInfos.clear();
+            for (size_t i = 0; i < v.size(); ++i) {
+                const Json& lv = v[i];
+                if (!lv.is_object() || !lv.contains("words") || !lv["words"].is_array())
+                    return "level " + std::to_string(i) + " needs \"words\", an array of texts";
+                LevelInfo info;
+                for (const auto& w : lv["words"]) {
+                    if (!w.is_string()) return "level " + std::to_string(i) + ": a word is not a text";
+                    info.words.push_back(w.get<std::string>());
+                }
+                out.levelInfos.push_back(std::move(info));
+            }
+        } else {
+            return "unknown key \"" + key + "\" in a category";
+        }
+    }
+    return "";
+}
+
+std::string GameManager::SaveDataPath() {
+    return PersistentDir().empty() ? std::string() : PersistentDir() + "/save.dat";
+}
+
+void GameManager::Awake() {
+    PersistentDir() = engine().persistentDataDir();
+    SetInstance();
+}
+
+void GameManager::Start() {
+    savedBoardStates_.clear();
+    activeBoardState_ = -1;
+    activeLevel_.reset();
+    letterTilePool_ = ObjectPool(engine(), letterTileTemplate, 16, gameObject());
+    levels_.clear();
+    levelOrder_.clear();
+    for (const auto& info : categoryInfos) {
+        auto it = levels_.find(info.name);
+        if (it == levels_.end()) {
+            it = levels_.emplace(info.name, std::vector<Level>{}).first;
+            levelOrder_.push_back(info.name);
+        } else {
+            engine::log::Warning("There is more than one CategoryInfo with the same name: " + info.name +
+                                 ", they will be merged.");
+        }
+        for (const auto& li : info.levelInfos) {
+            Level level;
+            level.index = static_cast<int32_t>(it->second.size());
+            level.category = info.name;
+            level.categoryIcon = info.icon;
+            level.levelInfo = &li;
+            it->second.push_back(std::move(level));
+        }
+    }
+    if (!LoadSave()) currentHints = startingHints;
+    RefreshActiveLevelCopy();
+    if (letterBoard) letterBoard->Initialize();
+    if (wordGrid) wordGrid->Initialize();
+    if (screenUIManager) screenUIManager->Initialize(categoryInfos, false);
+    if (activeLevel_) {
+        Level* level = FindLevel(activeLevel_->first, activeLevel_->second);
+        if (level && level->completed)
+            StartNextLevel();
+        else if (activeBoardState_ >= 0)
+            SetupActiveBoard();
+    }
+    if (screenUIManager)
+        for (const auto& info : categoryInfos) {
+            const auto& list = levels_[info.name];
+            screenUIManager->UpdateDescriptionText(info.name, static_cast<int>(list.size()), GetCompletedLevels(list));
+        }
+    if (letterBoard) {
+        auto self = refAs<GameManager>();
+        letterBoard->OnWordFound.push_back(
+            [self](const std::string& word, const std::vector<LetterTile*>& tiles, bool all) {
+                if (auto* gm = self.get()) gm->OnWordFound(word, tiles, all);
+            });
+    }
+    if (screenUIManager) screenUIManager->UpdateHintText(currentHints);
+}
+
+GameManager::Level* GameManager::FindLevel(const std::string& category, int32_t index) {
+    auto it = levels_.find(category);
+    if (it == levels_.end() || index < 0 || index >= static_cast<int32_t>(it->second.size())) return nullptr;
+    return &it->second[index];
+}
+
+void GameManager::RefreshActiveLevelCopy() {
+    activeLevelCopy_.reset();
+    if (activeLevel_)
+        if (Level* l = FindLevel(activeLevel_->first, activeLevel_->second)) activeLevelCopy_ = *l;
+}
+
+const BoardState* GameManager::activeBoardState() const {
+    return activeBoardState_ >= 0 && activeBoardState_ < static_cast<int>(savedBoardStates_.size())
+               ? &savedBoardStates_[activeBoardState_]
+               : nullptr;
+}
+
+bool GameManager::StartLevel(const std::string& category) {
+    if (!levels_.count(category)) {
+        engine::log::Error("[GameManager] Could not start a new level because the category \"" + category +
+                           "\" does not exist.");
+        return false;
+    }
+    Level* level = GetNextLevel(category, -1);
+    if (level) StartLevel(*level);
+    return level != nullptr;
+}
+
+bool GameManager::StartNextLevel() {
+    if (!activeLevel_) {
+        engine::log::Error("[GameManager] StartNextLevel was called while there was no activeLevel.");
+        return false;
+    }
+    Level* level = GetNextLevel(activeLevel_->first, activeLevel_->second);
+    if (!level) {
+        activeLevel_.reset();
+        RefreshActiveLevelCopy();
+    } else {
+        StartLevel(*level);
+    }
+    return level != nullptr;
+}
+
+void GameManager::StartLevel(Level& level) {
+    const std::string id = Utilities::FormatBoardId(level.category, level.index);
+    std::optional<WordBoard> board = Utilities::LoadWordBoard(boardFilesDirectory, id);
+    if (!board) {
+        engine::log::Error("Could not load WordBoard with the boardId: " + id);
+        return;
+    }
+    activeLevel_ = std::make_pair(level.category, level.index);
+    RefreshActiveLevelCopy();
+    activeBoardState_ = GetSavedBoardState(id);
+    if (activeBoardState_ < 0) {
+        savedBoardStates_.push_back(CreateNewBoardState(*board));
+        activeBoardState_ = static_cast<int>(savedBoardStates_.size()) - 1;
+    }
+    Save();
+    SetupActiveBoard();
+}
+
+void GameManager::SetupActiveBoard() {
+    const BoardState* state = activeBoardState();
+    if (!state) {
+        engine::log::Error("[GameManager] No activeBoardState when SetupActiveBoard was called.");
+        return;
+    }
+    if (screenUIManager && activeLevel_)
+        screenUIManager->UpdateGameUI(activeLevel_->first, activeLevel_->second + 1);
+    if (letterBoard) letterBoard->Setup(*state);
+    if (wordGrid) wordGrid->Setup(*state);
+}
+
+GameManager::Level* GameManager::GetNextLevel(std::string category, int32_t levelIndex) {
+    for (;;) {
+        ++levelIndex;
+        auto it = levels_.find(category);
+        const int32_t count = it == levels_.end() ? 0 : static_cast<int32_t>(it->second.size());
+        if (levelIndex >= count) {
+            auto next = GetNextCategory(category);
+            if (!next || next->empty()) return nullptr;
+            category = *next;
+            levelIndex = -1;
+            continue;
+        }
+        if (!it->second[levelIndex].completed) return &it->second[levelIndex];
+    }
+}
+
+std::optional<std::string> GameManager::GetNextCategory(const std::string& category) const {
+    for (size_t i = 0; i < categoryInfos.size(); ++i)
+        if (categoryInfos[i].name == category)
+            return i + 1 < categoryInfos.size() ? std::optional<std::string>(categoryInfos[i + 1].name)
+                                                : std::nullopt;
+    return std::nullopt;
+}
+
+int GameManager::GetCompletedLevels(const std::vector<Level>& levels) {
+    int n = 0;
+    for (const auto& l : levels) n += l.completed ? 1 : 0;
+    return n;
+}
+
+int GameManager::GetSavedBoardState(const std::string& boardId) const {
+    for (size_t i = 0; i < savedBoardStates_.size(); ++i)
+        if (savedBoardStates_[i].wordBoardId == boardId) return static_cast<int>(i);
+    return -1;
+}
+
+BoardState GameManager::CreateNewBoardState(const WordBoard& board) {
+    BoardState s;
+    s.wordBoardId = board.id;
+    s.wordBoardSize = board.size;
+    s.words = board.words;
+    s.nextHintIndex = 0;
+    s.foundWords.assign(board.words.size(), false);
+    for (const auto& tile : board.wordTiles) {
+        s.tileLetters.push_back(tile.hasLetter ? tile.letter : char16_t(0));
+        s.tileStates.push_back(tile.hasLetter ? BoardState::TileState::UsedButNotFound
+                                              : BoardState::TileState::NotUsed);
+    }
+    return s;
+}
+
+void GameManager::OnWordFound(const std::string& word, const std::vector<LetterTile*>& letterTiles,
+                              bool foundAllWords) {
+    if (activeBoardState_ < 0) return;
+    BoardState& state = savedBoardStates_[activeBoardState_];
+    for (auto* tile : letterTiles) {
+        if (tile && tile->TileIndex >= 0 && tile->TileIndex < static_cast<int>(state.tileStates.size()))
+            state.tileStates[tile->TileIndex] = BoardState::TileState::Found;
+    }
+    for (size_t i = 0; i < state.words.size() && i < state.foundWords.size(); ++i)
+        if (state.words[i] == word) state.foundWords[i] = true;
+    Save();
+    if (!wordGrid) return;
+    Tween::OnTweenFinished callback;
+    if (foundAllWords) {
+        auto self = refAs<GameManager>();
+        callback = [self](engine::GameObject*, const std::optional<Tween::BundleObjects>&) {
+            if (auto* gm = self.get()) gm->BoardComplete();
+        };
+    }
+    wordGrid->FoundWord(word, letterTiles, callback);
+}
+
+void GameManager::BoardComplete() {
+    if (!activeLevel_) return;
+    Level* level = FindLevel(activeLevel_->first, activeLevel_->second);
+    if (!level) return;
+    level->completed = true;
+    activeBoardState_ = -1;
+    const int saved = GetSavedBoardState(Utilities::FormatBoardId(level->category, level->index));
+    if (saved >= 0) savedBoardStates_.erase(savedBoardStates_.begin() + saved);
+    Save();
+    RefreshActiveLevelCopy();
+    const auto& list = levels_[level->category];
+    if (screenUIManager)
+        screenUIManager->BoardCompleted(level->category, level->index + 1, level->categoryIcon,
+                                        static_cast<int>(list.size()), GetCompletedLevels(list));
+}
+
+void GameManager::DisplayNextHint() {
+    if (activeBoardState_ < 0 || currentHints <= 0 || !wordGrid) return;
+    BoardState& state = savedBoardStates_[activeBoardState_];
+    int32_t w = -1, l = -1;
+    if (!wordGrid->DisplayNextHint(state.nextHintIndex, w, l)) return;
+    --currentHints;
+    if (screenUIManager) screenUIManager->UpdateHintText(currentHints);
+    state.hintLettersShown.emplace_back(w, l);
+    Save();
+}
+
+void GameManager::AddHint() {
+    ++currentHints;
+    if (screenUIManager) screenUIManager->UpdateHintText(currentHints);
+    Save();
+}
+
+void GameManager::RestartBoard() {
+    if (activeBoardState_ < 0) return;
+    BoardState& state = savedBoardStates_[activeBoardState_];
+    std::fill(state.foundWords.begin(), state.foundWords.end(), false);
+    for (size_t i = 0; i < state.tileStates.size(); ++i) {
+        const bool letter = i < state.tileLetters.size() && state.tileLetters[i] != 0;
+        state.tileStates[i] = letter ? BoardState::TileState::UsedButNotFound : BoardState::TileState::NotUsed;
+    }
+    Save();
+    SetupActiveBoard();
+}
+
+LetterTile* GameManager::GetLetterTileInstance() {
+    engine::GameObject* go = letterTilePool_.GetObject();
+    LetterTile* tile = go ? go->GetComponent<LetterTile>() : nullptr;
+    if (!tile) engine::log::Error("[GameManager] The letter-tile template has no LetterTile");
+    return tile;
+}
+
+// ---- save file ------------------------------------------------------------------------------------
+
+nlohmann::ordered_json GameManager::ConvertBoardStateToJson(const BoardState& s) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    j["wordBoardId"] = s.wordBoardId;
+    j["wordBoardSize"] = s.wordBoardSize;
+    j["nextHintIndex"] = s.nextHintIndex;
+    j["words"] = s.words;
+    auto found = nlohmann::ordered_json::array();
+    for (bool b : s.foundWords) found.push_back(b);
+    j["foundWords"] = found;
+    auto states = nlohmann::ordered_json::array();
+    for (auto t : s.tileStates) states.push_back(static_cast<int32_t>(t));
+    j["tileStates"] = states;
+    auto letters = nlohmann::ordered_json::array();
+    for (char16_t c : s.tileLetters)
+        letters.push_back(c == 0 ? std::string(1, '\0') : engine::utf8::FromUtf16(std::u16string(1, c)));
+    j["tileLetters"] = letters;
+    auto hints = nlohmann::ordered_json::array();
+    for (const auto& [w, l] : s.hintLettersShown) hints.push_back(std::to_string(w) + "," + std::to_string(l));
+    j["hintLetters"] = hints;
+    return j;
+}
+
+BoardState GameManager::CreateBoardStateFromJson(const SaveNode& node) {
+    BoardState s;
+    s.wordBoardId = node["wordBoardId"].AsText();
+    s.wordBoardSize = node["wordBoardSize"].AsInt();
+    s.nextHintIndex = node["nextHintIndex"].AsInt();
+    const SaveNode& words = node["words"];
+    for (size_t i = 0; i < words.Count(); ++i) s.words.push_back(words[i].AsText());
+    const SaveNode& found = node["foundWords"];
+    for (size_t i = 0; i < found.Count(); ++i) s.foundWords.push_back(found[i].AsBool());
+    const SaveNode& states = node["tileStates"];
+    for (size_t i = 0; i < states.Count(); ++i) {
+        const int v = states[i].AsInt();
+        s.tileStates.push_back(v >= 0 && v <= 2 ? static_cast<BoardState::TileState>(v)
+                                                : BoardState::TileState::NotUsed);
+    }
+    const SaveNode& letters = node["tileLetters"];
+    for (size_t i = 0; i < letters.Count(); ++i) {
+        const std::u16string u = engine::utf8::ToUtf16(letters[i].AsText());
+        s.tileLetters.push_back(u.empty() ? char16_t(0) : u[0]);
+    }
+    const SaveNode& hints = node["hintLetters"];
+    for (size_t i = 0; i < hints.Count(); ++i) {
+        const std::string& t = hints[i].AsText();
+        const size_t comma = t.find(',');
+        const auto wi = ParseInt(comma == std::string::npos ? t : t.substr(0, comma));
+        const auto li = ParseInt(comma == std::string::npos ? std::string() : t.substr(comma + 1));
+        if (!wi || !li) {
+            engine::log::Warning("[GameManager] Hint letter \"" + t + "\" of " + s.wordBoardId +
+                                 " is not \"word,letter\"; left out");
+            continue;
+        }
+        s.hintLettersShown.emplace_back(*wi, *li);
+    }
+    return s;
+}
+
+void GameManager::Save() {
+    const std::string path = SaveDataPath();
+    if (path.empty()) {
+        engine::log::Error("[GameManager] No persistent data folder: progress is not saved");
+        return;
+    }
+    if (SavingBlocked()) {
+        engine::log::Error("[GameManager] " + path + " could not be moved aside earlier: it is not overwritten");
+        return;
+    }
+    nlohmann::ordered_json root = nlohmann::ordered_json::object();
+    root["currentHints"] = currentHints;
+    root["activeLevelCategory"] = activeLevel_ ? activeLevel_->first : std::string();
+    root["activeLevelIndex"] = activeLevel_ ? activeLevel_->second : -1;
+    auto boards = nlohmann::ordered_json::array();
+    for (const auto& s : savedBoardStates_) boards.push_back(ConvertBoardStateToJson(s));
+    root["savedBoardStates"] = boards;
+    auto completed = nlohmann::ordered_json::array();
+    for (const auto& name : levelOrder_)
+        for (const auto& l : levels_[name])
+            if (l.completed) completed.push_back(name + ";" + std::to_string(l.index));
+    root["completedLevels"] = completed;
+    const std::string text = Utilities::ConvertToJsonString(root);
+    std::error_code ec;
+    fs::create_directories(PersistentDir(), ec);
+    // Written beside the file and renamed over it, so a failed write never leaves half a save.
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out) {
+            engine::log::Error("[GameManager] Could not write " + tmp);
+            return;
+        }
+    }
+    fs::rename(tmp, path, ec);
+    if (ec) engine::log::Error("[GameManager] Could not replace " + path + ": " + ec.message());
+}
+
+bool GameManager::LoadSave() {
+    const std::string path = SaveDataPath();
+    std::error_code ec;
+    if (path.empty() || !fs::exists(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buf;
+    buf << in.rdbuf();
+    std::string error;
+    std::optional<SaveNode> root = SaveNode::Parse(buf.str(), error);
+    if (!root) {
+        // Keep the player's file: move it aside before anything can be written over it.
+        std::string aside = path + ".corrupt";
+        for (int n = 1; fs::exists(aside, ec); ++n) aside = path + ".corrupt" + std::to_string(n);
+        fs::rename(path, aside, ec);
+        if (ec) {
+            SavingBlocked() = true;
+            engine::log::Error("[GameManager] The save file " + path + " does not parse (" + error +
+                               ") and cannot be moved aside (" + ec.message() +
+                               "); progress is not saved this run");
+        } else {
+            engine::log::Error("[GameManager] The save file " + path + " does not parse (" + error +
+                               "); it is kept as " + aside + " and the game starts fresh");
+        }
+        return false;
+    }
+    currentHints = (*root)["currentHints"].AsInt();
+    savedBoardStates_.clear();
+    const SaveNode& boards = (*root)["savedBoardStates"];
+    for (size_t i = 0; i < boards.Count(); ++i) savedBoardStates_.push_back(CreateBoardStateFromJson(boards[i]));
+    const std::string category = (*root)["activeLevelCategory"].AsText();
+    const int32_t index = (*root)["activeLevelIndex"].AsInt();
+    if (FindLevel(category, index)) {
+        activeLevel_ = std::make_pair(category, index);
+        activeBoardState_ = GetSavedBoardState(Utilities::FormatBoardId(category, index));
+    }
+    const SaveNode& completed = (*root)["completedLevels"];
+    for (size_t i = 0; i < completed.Count(); ++i) {
+        const std::string& t = completed[i].AsText();
+        const size_t semi = t.rfind(';');
+        if (semi == std::string::npos) continue;
+        const auto idx = ParseInt(t.substr(semi + 1));
+        if (!idx) continue;
+        if (Level* level = FindLevel(t.substr(0, semi), *idx)) level->completed = true;
+    }
+    return true;
+}
