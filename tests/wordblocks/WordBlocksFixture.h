@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -33,6 +34,24 @@ class WordBlocksRun {
     }
     bool Load() {
         if (!h.LoadSceneFile(engine::testing::RepoDataDir() + "/scenes/Main.json")) return false;
+        h.Step();
+        return true;
+    }
+    /// The shipped scene with the game manager's categories replaced (board files of the shipped
+    /// content: Animals_0..7, Food_0..7, ...).
+    bool LoadWithCategories(const nlohmann::json& categories) {
+        std::ifstream in(engine::testing::RepoDataDir() + "/scenes/Main.json");
+        nlohmann::json scene = nlohmann::json::parse(in);
+        for (auto& root : scene["objects"])
+            if (root["name"] == "Canvas")
+                for (auto& child : root["children"])
+                    if (child["name"] == "Managers")
+                        for (auto& c : child["components"])
+                            if (c["type"] == "GameManager") {
+                                c.erase("$include");
+                                c["categoryInfos"] = categories;
+                            }
+        if (!h.LoadSceneText(scene.dump(), "Main")) return false;
         h.Step();
         return true;
     }
