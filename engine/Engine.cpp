@@ -197,8 +197,7 @@ void Engine::RunDestroyQueue() {
 
 // --- objects ------------------------------------------------------------------------------------------
 
-GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
-    auto go = std::make_shared<GameObject>(*this, std::move(name));
+GameObject* Engine::Attach(std::shared_ptr<GameObject> go, GameObject* parent) {
     GameObject* raw = go.get();
     if (parent) {
         go->parent_ = parent;
@@ -208,6 +207,10 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
     }
     MarkStructureChanged();
     return raw;
+}
+
+GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
+    return Attach(std::make_shared<GameObject>(*this, std::move(name)), parent);
 }
 
 void Engine::WakeTree(GameObject* root) { WakeTrees({root}); }
@@ -245,14 +248,7 @@ GameObject* Engine::BuildCopy(const TemplateRef& tmpl, GameObject* parent) {
         log::Error("Instantiate \"" + tmpl.name() + "\": " + err);
         return nullptr;
     }
-    GameObject* raw = go.get();
-    if (parent) {
-        go->parent_ = parent;
-        parent->children_.push_back(std::move(go));
-    } else {
-        roots_.push_back(std::move(go));
-    }
-    return raw;
+    return Attach(std::move(go), parent);
 }
 
 GameObject* Engine::Instantiate(const TemplateRef& tmpl, GameObject* parent) {

@@ -194,6 +194,8 @@ private:
     void WakeTree(GameObject* go);
     void WakeTrees(const std::vector<GameObject*>& roots);
     GameObject* BuildCopy(const TemplateRef& tmpl, GameObject* parent);
+    /// Puts a new object under its parent (or among the roots).
+    GameObject* Attach(std::shared_ptr<GameObject> go, GameObject* parent);
     static bool ByExecutionOrder(const Component* a, const Component* b);
     bool DoLoadScene(const std::string& path, const std::string& sceneName);
 
