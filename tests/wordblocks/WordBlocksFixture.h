@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "boardgen/Utilities.h"
 #include "engine/Log.h"
 #include "engine/testing/Harness.h"
 #include "engine/ui/Button.h"
