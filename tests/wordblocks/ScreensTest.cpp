@@ -1,0 +1,105 @@
+#include "WordBlocksFixture.h"
+#include "engine/Ads.h"
+
+namespace {
+nlohmann::json Category(const std::string& name, int levels) {
+    nlohmann::json c = {{"name", name}, {"description", "Fresh"}, {"icon", "icon"}, {"levels", nlohmann::json::array()}};
+    for (int i = 0; i < levels; ++i) c["levels"].push_back({{"words", {"AB"}}});
+    return c;
+}
+bool Shown(WordBlocksRun& run, const std::string& path) { return run.h.engine().Find(path)->activeSelf(); }
+}  // namespace
+
+TEST(Screens, ProgressLinesAndCompletedRows) {
+    WordBlocksRun run;
+    ASSERT_TRUE(run.Load());
+    CategoryListItem* item = run.screens()->categoryListItems().at("Food").get();
+    ScreenUIManager* s = run.screens();
+    s->UpdateDescriptionText("Food", 10, 3);
+    EXPECT_EQ(item->infoText->text, "Tasty treats from breakfast to dessert關卡進度: 3/10");
+    EXPECT_FALSE(item->completedImage->gameObject()->activeSelf());
+    s->UpdateDescriptionText("Food", 8, 8);
+    EXPECT_TRUE(item->completedImage->gameObject()->activeSelf());
+    item->OnClick();  // a completed row ignores presses
+    run.h.StepSeconds(0.5f);
+    EXPECT_FALSE(run.gm()->ActiveLevel().has_value());
+    EXPECT_TRUE(Shown(run, "Canvas/CategoryListScreen"));
+}
+
+TEST(Screens, SlidesAreNotInterruptedAndUnknownIdsRefused) {
+    WordBlocksRun run;
+    ASSERT_TRUE(run.Load());
+    run.ChooseCategory("Animals");
+    EXPECT_TRUE(Shown(run, "Canvas/BoardScreen"));
+    EXPECT_FALSE(Shown(run, "Canvas/CategoryListScreen"));
+    ScreenUIManager* s = run.screens();
+    s->OnGameScreenBackButtonClicked();
+    run.h.Step();
+    EXPECT_TRUE(s->transitioning());
+    EXPECT_FALSE(s->Transition("board", "category_list", true));  // the second press
+    run.h.StepSeconds(0.5f);
+    EXPECT_FALSE(s->transitioning());
+    EXPECT_TRUE(Shown(run, "Canvas/CategoryListScreen"));
+    EXPECT_FALSE(Shown(run, "Canvas/BoardScreen"));
+    EXPECT_FALSE(s->Transition("board", "nowhere", true));
+    EXPECT_TRUE(engine::log::Contains("One of the screen ids doesnt exist"));
+    EXPECT_FALSE(s->transitioning());
+    EXPECT_TRUE(s->Transition("category_list", "board", false));
+}
+
+TEST(Screens, SelectedWordShowsUpperCased) {
+    WordBlocksRun run;
+    ASSERT_TRUE(run.Load());
+    BoardState b;
+    b.wordBoardSize = 2;
+    b.words = {"ab"};
+    b.foundWords = {false};
+    b.tileStates.assign(4, BoardState::TileState::UsedButNotFound);
+    b.tileLetters = {u'a', u'b', u'c', u'd'};
+    run.board()->Setup(b);
+    run.board()->AddSelectedLetter(run.board()->letterTiles()[0].get());
+    run.board()->AddSelectedLetter(run.board()->letterTiles()[1].get());
+    EXPECT_EQ(run.Text("Canvas/BoardScreen/SelectedWord"), "AB");
+    run.board()->TrySelectWord();
+    EXPECT_EQ(run.Text("Canvas/BoardScreen/SelectedWord"), "");
+}
+
+// One category of one level: after it the overlay comes and goes, and the list slides back in.
+TEST(Screens, AfterTheLastLevelTheListComesBack) {
+    WordBlocksRun run;
+    ASSERT_TRUE(run.LoadWithCategories(nlohmann::json::array({Category("Animals", 1)})));
+    auto firstAd = run.screens()->interstitial();
+    ASSERT_TRUE(firstAd);
+    run.ChooseCategory("Animals");
+    run.Drag({4, 8, 5});
+    run.Drag({0, 1, 2});
+    run.Drag({3, 7, 6});
+    run.h.StepSeconds(0.4f);  // the first letter of the last word lands
+    EXPECT_TRUE(Shown(run, "Canvas/TransitionLevelScreen"));
+    EXPECT_EQ(run.Text("Canvas/TransitionLevelScreen/CompletedLevel"), "第 1 關");
+    EXPECT_EQ(run.Text("Canvas/TransitionLevelScreen/CompletedCategory"), "Animals");
+    // The stand-in never loads an advert: the completion asks for a new one.
+    EXPECT_NE(run.screens()->interstitial(), firstAd);
+    run.h.StepSeconds(0.6f);  // in place
+    auto* overlay = run.h.engine().Find("Canvas/TransitionLevelScreen")->GetComponent<engine::ui::RectTransform>();
+    EXPECT_NEAR(overlay->anchoredPosition.x, 0, 0.5);
+    run.h.StepSeconds(1.0f);  // no level left: the list slides in from the left
+    run.h.StepSeconds(0.6f);
+    EXPECT_TRUE(Shown(run, "Canvas/CategoryListScreen"));
+    EXPECT_FALSE(Shown(run, "Canvas/BoardScreen"));
+    EXPECT_NEAR(overlay->anchoredPosition.x, overlay->rect().width, 0.5);  // out to the right, still shown
+    EXPECT_TRUE(Shown(run, "Canvas/TransitionLevelScreen"));
+    EXPECT_TRUE(run.screens()->categoryListItems().at("Animals")->completed());
+    // Nothing was left to start, so the finished level stays the active one.
+    ASSERT_TRUE(run.gm()->ActiveLevel().has_value());
+    EXPECT_TRUE(run.gm()->ActiveLevel()->completed);
+}
+
+TEST(Screens, BackKeyGoesToTheQuiz) {
+    WordBlocksRun run;
+    ASSERT_TRUE(run.Load());
+    run.h.engine().input().BackKeyReleased();
+    run.h.Step();
+    // The quiz's types are not registered here, so the load is refused; it was asked for.
+    EXPECT_TRUE(engine::log::Contains("/scenes/Quiz.json\" does not load"));
+}
