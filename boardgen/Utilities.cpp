@@ -292,12 +292,14 @@ engine::Vector2 Utilities::MousePosition(engine::Engine& engine) {
 
 bool Utilities::MouseDown(engine::Engine& engine) {
     const engine::Input& in = engine.input();
-    return in.GetMouseButtonDown(0) || (in.touchCount() > 0 && in.GetTouch(0).phase == engine::TouchPhase::Began);
+    return in.GetMouseButtonDown(0) ||
+           (in.touchCount() > 0 && in.GetTouch(0).phase == engine::TouchPhase::Began);
 }
 
 bool Utilities::MouseUp(engine::Engine& engine) {
     const engine::Input& in = engine.input();
-    return in.GetMouseButtonUp(0) || (in.touchCount() > 0 && in.GetTouch(0).phase == engine::TouchPhase::Ended);
+    return in.GetMouseButtonUp(0) ||
+           (in.touchCount() > 0 && in.GetTouch(0).phase == engine::TouchPhase::Ended);
 }
 
 bool Utilities::MouseNone(engine::Engine& engine) {

@@ -51,8 +51,10 @@ std::string engine::FieldCodec<CategoryInfo>::Read(const Json& j, CategoryInfo& 
                 out.iconName = s;
                 // A plain name ("icon_food") has no picture; a file name is loaded.
                 if (s.find('.') != std::string::npos) {
-                    if (auto sp = ctx.engine.LoadSprite(s)) out.icon = *sp;
-                    else return "icon \"" + s + "\" does not load";
+                    if (auto sp = ctx.engine.LoadSprite(s))
+                        out.icon = *sp;
+                    else
+                        return "icon \"" + s + "\" does not load";
                 }
             }
         } else if (key == "levelInfos" || key == "levels") {
@@ -125,7 +127,8 @@ void GameManager::Start() {
     if (screenUIManager)
         for (const auto& info : categoryInfos) {
             const auto& list = levels_[info.name];
-            screenUIManager->UpdateDescriptionText(info.name, static_cast<int>(list.size()), GetCompletedLevels(list));
+            screenUIManager->UpdateDescriptionText(info.name, static_cast<int>(list.size()),
+                                                   GetCompletedLevels(list));
         }
     if (letterBoard) {
         auto self = refAs<GameManager>();
@@ -323,7 +326,8 @@ void GameManager::RestartBoard() {
     std::fill(state.foundWords.begin(), state.foundWords.end(), false);
     for (size_t i = 0; i < state.tileStates.size(); ++i) {
         const bool letter = i < state.tileLetters.size() && state.tileLetters[i] != 0;
-        state.tileStates[i] = letter ? BoardState::TileState::UsedButNotFound : BoardState::TileState::NotUsed;
+        state.tileStates[i] =
+            letter ? BoardState::TileState::UsedButNotFound : BoardState::TileState::NotUsed;
     }
     Save();
     SetupActiveBoard();
@@ -355,7 +359,8 @@ nlohmann::ordered_json GameManager::ConvertBoardStateToJson(const BoardState& s)
         letters.push_back(c == 0 ? std::string(1, '\0') : engine::utf8::FromUtf16(std::u16string(1, c)));
     j["tileLetters"] = letters;
     auto hints = nlohmann::ordered_json::array();
-    for (const auto& [w, l] : s.hintLettersShown) hints.push_back(std::to_string(w) + "," + std::to_string(l));
+    for (const auto& [w, l] : s.hintLettersShown)
+        hints.push_back(std::to_string(w) + "," + std::to_string(l));
     j["hintLetters"] = hints;
     return j;
 }
@@ -403,7 +408,8 @@ void GameManager::Save() {
         return;
     }
     if (SavingBlocked()) {
-        engine::log::Error("[GameManager] " + path + " could not be moved aside earlier: it is not overwritten");
+        engine::log::Error("[GameManager] " + path +
+                           " could not be moved aside earlier: it is not overwritten");
         return;
     }
     nlohmann::ordered_json root = nlohmann::ordered_json::object();
@@ -463,7 +469,8 @@ bool GameManager::LoadSave() {
     currentHints = (*root)["currentHints"].AsInt();
     savedBoardStates_.clear();
     const SaveNode& boards = (*root)["savedBoardStates"];
-    for (size_t i = 0; i < boards.Count(); ++i) savedBoardStates_.push_back(CreateBoardStateFromJson(boards[i]));
+    for (size_t i = 0; i < boards.Count(); ++i)
+        savedBoardStates_.push_back(CreateBoardStateFromJson(boards[i]));
     const std::string category = (*root)["activeLevelCategory"].AsText();
     const int32_t index = (*root)["activeLevelIndex"].AsInt();
     if (FindLevel(category, index)) {

@@ -108,7 +108,8 @@ class GameManager : public SingletonComponent<GameManager> {
     std::optional<std::string> GetNextCategory(const std::string& category) const;
     static int GetCompletedLevels(const std::vector<Level>& levels);
     int GetSavedBoardState(const std::string& boardId) const;
-    void OnWordFound(const std::string& word, const std::vector<LetterTile*>& letterTiles, bool foundAllWords);
+    void OnWordFound(const std::string& word, const std::vector<LetterTile*>& letterTiles,
+                     bool foundAllWords);
     void BoardComplete();
     void Save();
     bool LoadSave();

@@ -57,7 +57,8 @@ void LetterBoard::Setup(const BoardState& boardState) {
                 continue;
             }
             tile->TileIndex = i;
-            tile->Letter = i < static_cast<int>(boardState.tileLetters.size()) ? boardState.tileLetters[i] : u'?';
+            tile->Letter =
+                i < static_cast<int>(boardState.tileLetters.size()) ? boardState.tileLetters[i] : u'?';
             tile->SetLetterText(tile->Letter);
             engine::GameObject* go = tile->gameObject();
             go->transform().SetParent(holder, false);

@@ -21,8 +21,8 @@ class LetterTile;
 class LetterBoard : public engine::Component {
   public:
     enum class State { Idle = 0, Selecting = 1 };
-    using WordFoundHandler =
-        std::function<void(const std::string& word, const std::vector<LetterTile*>& letterTiles, bool foundAllWords)>;
+    using WordFoundHandler = std::function<void(
+        const std::string& word, const std::vector<LetterTile*>& letterTiles, bool foundAllWords)>;
     using SelectedWordHandler = std::function<void(const std::string& selectedWord)>;
 
     engine::Ref<engine::ui::Canvas> uiCanvas;

@@ -4,8 +4,8 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
-#include "engine/ui/Graphic.h"
 #include "engine/Texture.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine::ui {
 class Image;

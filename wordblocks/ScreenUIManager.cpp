@@ -59,7 +59,8 @@ Tween::OnTweenFinished ScreenUIManager::Callback(
     };
 }
 
-void ScreenUIManager::Initialize(const std::vector<CategoryInfo>& categoryInfos, bool /*startOnBoardScreen*/) {
+void ScreenUIManager::Initialize(const std::vector<CategoryInfo>& categoryInfos,
+                                 bool /*startOnBoardScreen*/) {
     categoryListItems_.clear();
     for (const auto& info : categoryInfos) {
         if (categoryListItems_.count(info.name)) continue;
@@ -71,10 +72,12 @@ void ScreenUIManager::Initialize(const std::vector<CategoryInfo>& categoryInfos,
             continue;
         }
         auto self = refAs<ScreenUIManager>();
-        item->Initialize(info.name, info.description, info.icon, [self](const std::string& name, bool completed) {
-            if (auto* s = self.get()) s->OnCategoryItemClicked(name, completed);
-        });
-        row->transform().SetParent(categoryListContainer ? categoryListContainer->gameObject() : nullptr, false);
+        item->Initialize(info.name, info.description, info.icon,
+                         [self](const std::string& name, bool completed) {
+                             if (auto* s = self.get()) s->OnCategoryItemClicked(name, completed);
+                         });
+        row->transform().SetParent(categoryListContainer ? categoryListContainer->gameObject() : nullptr,
+                                   false);
         categoryListItems_[info.name] = item->refAs<CategoryListItem>();
     }
     RequestInterstitial();
@@ -103,7 +106,8 @@ const ScreenUIManager::Screen* ScreenUIManager::GetScreen(const std::string& scr
     return nullptr;
 }
 
-bool ScreenUIManager::Transition(const std::string& fromScreenId, const std::string& toScreenId, bool fromLeft) {
+bool ScreenUIManager::Transition(const std::string& fromScreenId, const std::string& toScreenId,
+                                 bool fromLeft) {
     if (transitioning_) return false;
     const Screen* from = GetScreen(fromScreenId);
     const Screen* to = GetScreen(toScreenId);
@@ -145,7 +149,8 @@ bool ScreenUIManager::Transition(const std::string& fromScreenId, const std::str
     return true;
 }
 
-void ScreenUIManager::OnTweenOutFinished(engine::GameObject* obj, const std::optional<Tween::BundleObjects>&) {
+void ScreenUIManager::OnTweenOutFinished(engine::GameObject* obj,
+                                         const std::optional<Tween::BundleObjects>&) {
     transitioning_ = false;
     if (obj) obj->SetActive(false);
 }

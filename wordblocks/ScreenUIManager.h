@@ -8,12 +8,12 @@
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Ref.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/Texture.h"
 #include "engine/TypeRegistry.h"
-#include "wordblocks/Tween.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "wordblocks/CategoryListItem.h"
+#include "wordblocks/Tween.h"
 
 namespace engine::ads {
 class InterstitialAd;
@@ -62,8 +62,9 @@ class ScreenUIManager : public engine::Component {
     /// "HINT! ({hints})" on the hint button.
     void UpdateHintText(int hints);
     /// The completed-level sequence: overlay in (500 ms), rest 1 s, next level, overlay out (500 ms).
-    void BoardCompleted(const std::string& category, int levelNumber, const std::optional<engine::Sprite>& icon,
-                        int numberOfLevels, int totalCompletedLevels);
+    void BoardCompleted(const std::string& category, int levelNumber,
+                        const std::optional<engine::Sprite>& icon, int numberOfLevels,
+                        int totalCompletedLevels);
     /// The board screen's back button.
     void OnGameScreenBackButtonClicked();
     /// Slides fromId out and toId in; false while another slide runs or for an unknown id.

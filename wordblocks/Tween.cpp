@@ -40,8 +40,8 @@ Tween* Tween::Attach(GameObject* obj, TweenType type) {
     return t;
 }
 
-Tween* Tween::CreateTween(GameObject* obj, TweenType type, TweenStyle style, float from, float to, float duration,
-                          bool transformLocal, LoopType loop) {
+Tween* Tween::CreateTween(GameObject* obj, TweenType type, TweenStyle style, float from, float to,
+                          float duration, bool transformLocal, LoopType loop) {
     if (!obj) {
         engine::log::Error("[Tween] No object to animate");
         return nullptr;
@@ -79,8 +79,8 @@ Tween* Tween::ScaleZ(GameObject* obj, TweenStyle style, float from, float to, fl
     return CreateTween(obj, TweenType::ScaleZ, style, from, to, duration, true, loop);
 }
 
-Tween* Tween::CreateRotationTween(GameObject* obj, TweenStyle style, float angle, Vector3 axis, float duration,
-                                  LoopType loop) {
+Tween* Tween::CreateRotationTween(GameObject* obj, TweenStyle style, float angle, Vector3 axis,
+                                  float duration, LoopType loop) {
     Tween* t = Attach(obj, TweenType::Rotation);
     t->tweenType = TweenType::Rotation;
     t->tweenStyle = style;
@@ -144,8 +144,8 @@ Tween* Tween::Colour(engine::ui::Text* text, TweenStyle style, Color from, Color
 }
 Tween* Tween::Colour(engine::Renderer* renderer, TweenStyle style, Color from, Color to, float duration,
                      LoopType loop) {
-    return CreateColourTween(renderer ? renderer->gameObject() : nullptr, TweenType::ColourMaterial, style, from,
-                             to, duration, loop);
+    return CreateColourTween(renderer ? renderer->gameObject() : nullptr, TweenType::ColourMaterial, style,
+                             from, to, duration, loop);
 }
 
 Tween* Tween::GetTween(GameObject* obj, TweenType type) {
@@ -170,7 +170,8 @@ void Tween::SetFinishCallback(OnTweenFinished callback, std::optional<BundleObje
 
 Tween* Tween::TweenRotationPoint(TweenStyle style, Vector3 from, Vector3 to, float dur, LoopType loop) {
     if (tweenType != TweenType::Rotation) {
-        engine::log::Warning("Cannot set a TweenType.RotationPoint on a Tween that is not a TweenType.Rotation.");
+        engine::log::Warning(
+            "Cannot set a TweenType.RotationPoint on a Tween that is not a TweenType.Rotation.");
         return nullptr;
     }
     Tween* r = Attach(gameObject(), TweenType::RotationPoint);
@@ -264,7 +265,8 @@ void Tween::ApplyValue(float v) {
             } else if (useRectTransform) {
                 auto* rt = GetComponent<engine::ui::RectTransform>();
                 if (!rt) {
-                    engine::log::Error("[Tween] \"" + gameObject()->path() + "\" has no RectTransform to move");
+                    engine::log::Error("[Tween] \"" + gameObject()->path() +
+                                       "\" has no RectTransform to move");
                     DestroyTween();
                     return;
                 }

@@ -39,8 +39,8 @@ class Tween : public engine::Component {
     enum class LoopType { None = 0, Reset = 1, Reverse = 2 };
     using BundleObjects = std::vector<std::any>;
     /// Called at the end of every cycle with the animated object and the bundle objects.
-    using OnTweenFinished =
-        std::function<void(engine::GameObject* tweenedObject, const std::optional<BundleObjects>& bundleObjects)>;
+    using OnTweenFinished = std::function<void(engine::GameObject* tweenedObject,
+                                               const std::optional<BundleObjects>& bundleObjects)>;
 
     TweenType tweenType = TweenType::PositionX;
     TweenStyle tweenStyle = TweenStyle::Linear;
@@ -112,10 +112,10 @@ class Tween : public engine::Component {
 
   private:
     static Tween* Attach(engine::GameObject* obj, TweenType type);
-    static Tween* CreateColourTween(engine::GameObject* obj, TweenType type, TweenStyle style, engine::Color from,
-                                    engine::Color to, float duration, LoopType loop);
-    static Tween* CreateRotationTween(engine::GameObject* obj, TweenStyle style, float angle, engine::Vector3 axis,
-                                      float duration, LoopType loop);
+    static Tween* CreateColourTween(engine::GameObject* obj, TweenType type, TweenStyle style,
+                                    engine::Color from, engine::Color to, float duration, LoopType loop);
+    static Tween* CreateRotationTween(engine::GameObject* obj, TweenStyle style, float angle,
+                                      engine::Vector3 axis, float duration, LoopType loop);
     void ApplyValue(float v);
     void ApplyColour(engine::Color c);
     void Turn(float degrees);

@@ -10,8 +10,8 @@
 #include "wordblocks/LetterBoard.h"
 #include "wordblocks/LetterTile.h"
 #include "wordblocks/ScreenUIManager.h"
-#include "wordblocks/WordGrid.h"
 #include "wordblocks/WordBlocksBack.h"
+#include "wordblocks/WordGrid.h"
 
 void RegisterWordBlocksTypes(engine::TypeRegistry& registry) {
     registry.Register<LetterTile>("LetterTile")

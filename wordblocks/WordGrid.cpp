@@ -86,8 +86,8 @@ void WordGrid::Setup(const BoardState& boardState) {
         } else {
             std::ostringstream size;
             size << tileSize;
-            engine::log::Warning("The word \"" + word + "\" is to large to fit in the tileContainer using a size of " +
-                                 size.str());
+            engine::log::Warning("The word \"" + word +
+                                 "\" is to large to fit in the tileContainer using a size of " + size.str());
         }
         std::vector<GridTile> tiles;
         for (char16_t letter : units) {
@@ -112,7 +112,8 @@ void WordGrid::Setup(const BoardState& boardState) {
             for (auto& g : allGridTiles_[currentWords_[i]]) DisplayLetter(g);
     for (const auto& [wi, li] : boardState.hintLettersShown) {
         if (wi < 0 || wi >= static_cast<int>(currentWords_.size())) {
-            engine::log::Warning("[WordGrid] Hint letter of word " + std::to_string(wi) + " is off the board");
+            engine::log::Warning("[WordGrid] Hint letter of word " + std::to_string(wi) +
+                                 " is off the board");
             continue;
         }
         auto& tiles = allGridTiles_[currentWords_[wi]];

@@ -2,7 +2,10 @@
 
 namespace {
 nlohmann::json Category(const std::string& name, int levels, const std::string& icon = "icon_x") {
-    nlohmann::json c = {{"name", name}, {"description", name + " words"}, {"icon", icon}, {"levels", nlohmann::json::array()}};
+    nlohmann::json c = {{"name", name},
+                        {"description", name + " words"},
+                        {"icon", icon},
+                        {"levels", nlohmann::json::array()}};
     for (int i = 0; i < levels; ++i) c["levels"].push_back({{"words", {"AB"}}});
     return c;
 }
@@ -26,7 +29,8 @@ TEST(GameManager, NextLevelRunsForwardSkippingCompletedOnes) {
     EXPECT_EQ(order, (std::vector<std::pair<std::string, int>>{{"Animals", 2}, {"Food", 1}}));
     EXPECT_FALSE(gm->ActiveLevel().has_value());
     EXPECT_FALSE(gm->StartNextLevel());
-    EXPECT_TRUE(engine::log::Contains("[GameManager] StartNextLevel was called while there was no activeLevel."));
+    EXPECT_TRUE(
+        engine::log::Contains("[GameManager] StartNextLevel was called while there was no activeLevel."));
     EXPECT_FALSE(gm->StartLevel("Nope"));
     EXPECT_TRUE(engine::log::Contains(
         "[GameManager] Could not start a new level because the category \"Nope\" does not exist."));
@@ -47,9 +51,9 @@ TEST(GameManager, ACompletedCategoryStartsALaterOneOrNothing) {
 
 TEST(GameManager, SameNamedCategoriesMergeAndEmptyOnesCountAsDone) {
     WordBlocksRun run;
-    ASSERT_TRUE(run.LoadWithCategories(
-        {Category("Animals", 2, "quiz/pictures/ChineseDramas.json#1"), Category("Food", 0),
-         Category("Animals", 3, "quiz/pictures/ChineseDramas.json#2")}));
+    ASSERT_TRUE(run.LoadWithCategories({Category("Animals", 2, "quiz/pictures/ChineseDramas.json#1"),
+                                        Category("Food", 0),
+                                        Category("Animals", 3, "quiz/pictures/ChineseDramas.json#2")}));
     EXPECT_TRUE(engine::log::Contains(
         "There is more than one CategoryInfo with the same name: Animals, they will be merged."));
     const auto& animals = run.gm()->levels().at("Animals");
@@ -109,7 +113,7 @@ TEST(GameManager, RestartKeepsHintLettersAndTheCount) {
     ASSERT_TRUE(run.Load());
     run.ChooseCategory("Animals");
     run.Click("Canvas/BoardScreen/HintButton");  // C of CAT
-    run.Drag({0, 1, 2});                          // DOG
+    run.Drag({0, 1, 2});                         // DOG
     run.h.StepSeconds(0.4f);
     run.Click("Canvas/BoardScreen/RestartButton");
     const BoardState* s = run.gm()->activeBoardState();

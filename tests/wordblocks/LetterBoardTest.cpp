@@ -96,7 +96,7 @@ TEST(LetterBoard, TouchDragAndACancelledTouch) {
     in.TouchCancel(0);
     run.h.Step();
     EXPECT_EQ(run.board()->state(), LetterBoard::State::Selecting);  // a cancel is no release
-    in.TouchDown(1, run.Cell(6));  // L, by the next finger
+    in.TouchDown(1, run.Cell(6));                                    // L, by the next finger
     run.h.Step();
     in.TouchUp(1, run.Cell(6));
     run.h.Step();
@@ -141,8 +141,8 @@ TEST(LetterBoard, ABoardWithoutTilesIsComplete) {
     WordBlocksRun run;
     ASSERT_TRUE(run.Load());
     BoardState s = FullBoard(2);
-    s.tileStates = {BoardState::TileState::Found, BoardState::TileState::NotUsed, BoardState::TileState::Found,
-                    BoardState::TileState::Found};
+    s.tileStates = {BoardState::TileState::Found, BoardState::TileState::NotUsed,
+                    BoardState::TileState::Found, BoardState::TileState::Found};
     run.board()->Setup(s);
     EXPECT_EQ(run.board()->letterTiles().size(), 4u);
     EXPECT_TRUE(run.board()->FoundAllWords());

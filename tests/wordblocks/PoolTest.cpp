@@ -46,7 +46,8 @@ class Solo : public SingletonComponent<Solo> {
 TEST(SingletonComponent, FirstInstanceKeepsTheSlotUntilDestroyed) {
     engine::testing::Harness h;
     EXPECT_EQ(Solo::Instance(), nullptr);
-    EXPECT_TRUE(engine::log::Contains("[SingletonComponent] Returning null instance for component of type Solo."));
+    EXPECT_TRUE(
+        engine::log::Contains("[SingletonComponent] Returning null instance for component of type Solo."));
     auto* a = h.engine().CreateObject("A")->AddComponent<Solo>();
     auto* b = h.engine().CreateObject("B")->AddComponent<Solo>();
     EXPECT_EQ(Solo::Instance(), a);

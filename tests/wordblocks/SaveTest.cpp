@@ -27,14 +27,16 @@ TEST(SaveData, ProgressComesBackInTheNextRun) {
         run.Click("Canvas/BoardScreen/HintButton");
         text = run.ReadFile(run.SavePath());
     }
-    EXPECT_EQ(text,
-              R"({"currentHints":2,"activeLevelCategory":"Animals","activeLevelIndex":0,"savedBoardStates":[{"wordBoardId":"Animals_0","wordBoardSize":3,"nextHintIndex":2,"words":["CAT","DOG","OWL"],"foundWords":[True,False,False],"tileStates":[2,2,2,2,1,1,2,2,1],"tileLetters":["D","O","G","O","C","T","L","W","A"],"hintLetters":["1,0"]}],"completedLevels":[]})");
+    EXPECT_EQ(
+        text,
+        R"({"currentHints":2,"activeLevelCategory":"Animals","activeLevelIndex":0,"savedBoardStates":[{"wordBoardId":"Animals_0","wordBoardSize":3,"nextHintIndex":2,"words":["CAT","DOG","OWL"],"foundWords":[True,False,False],"tileStates":[2,2,2,2,1,1,2,2,1],"tileLetters":["D","O","G","O","C","T","L","W","A"],"hintLetters":["1,0"]}],"completedLevels":[]})");
     WordBlocksRun run;
     run.WriteSave(text);
     ASSERT_TRUE(run.Load());
     EXPECT_EQ(run.gm()->currentHints, 2);
     ASSERT_NE(run.gm()->activeBoardState(), nullptr);
-    EXPECT_EQ(run.gm()->activeBoardState()->hintLettersShown, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}}));
+    EXPECT_EQ(run.gm()->activeBoardState()->hintLettersShown,
+              (std::vector<std::pair<int32_t, int32_t>>{{1, 0}}));
     EXPECT_EQ(run.board()->letterTiles()[4].get(), nullptr);  // C is found: a blank cell
     EXPECT_NE(run.board()->letterTiles()[0].get(), nullptr);
     EXPECT_TRUE(run.grid()->allGridTiles().at("CAT")[2].displayed);
@@ -83,8 +85,8 @@ TEST(SaveData, ReaderValuesAndDefaults) {
     s.wordBoardSize = 2;
     s.words = {"AB"};
     s.foundWords = {true};
-    s.tileStates = {BoardState::TileState::Found, BoardState::TileState::Found, BoardState::TileState::NotUsed,
-                    BoardState::TileState::NotUsed};
+    s.tileStates = {BoardState::TileState::Found, BoardState::TileState::Found,
+                    BoardState::TileState::NotUsed, BoardState::TileState::NotUsed};
     s.tileLetters = {u'A', u'B', 0, 0};
     const std::string text = Utilities::ConvertToJsonString(GameManager::ConvertBoardStateToJson(s));
     EXPECT_NE(text.find(std::string("\"tileLetters\":[\"A\",\"B\",\"\0\",\"\0\"]", 27)), std::string::npos);
@@ -103,15 +105,16 @@ TEST(SaveData, NoActiveLevelIsWrittenAsEmpty) {
     ASSERT_TRUE(run.Load());
     EXPECT_FALSE(run.gm()->ActiveLevel().has_value());
     run.gm()->AddHint();
-    EXPECT_EQ(run.ReadFile(run.SavePath()),
-              R"({"currentHints":5,"activeLevelCategory":"","activeLevelIndex":-1,"savedBoardStates":[],"completedLevels":[]})");
+    EXPECT_EQ(
+        run.ReadFile(run.SavePath()),
+        R"({"currentHints":5,"activeLevelCategory":"","activeLevelIndex":-1,"savedBoardStates":[],"completedLevels":[]})");
 }
 
 // A file that does not read is moved aside untouched, reported, and the game starts fresh.
 TEST(SaveData, ACorruptFileIsKept) {
-    for (const std::string bad : {std::string(""), std::string(R"({"currentHints":2,"savedBoardStates":[{)"),
-                                  std::string("not a save"), std::string("[1,2]"),
-                                  std::string(R"({"currentHints":2} trailing)")}) {
+    for (const std::string bad :
+         {std::string(""), std::string(R"({"currentHints":2,"savedBoardStates":[{)"),
+          std::string("not a save"), std::string("[1,2]"), std::string(R"({"currentHints":2} trailing)")}) {
         WordBlocksRun run;
         run.WriteSave(bad);
         ASSERT_TRUE(run.Load());
@@ -120,7 +123,8 @@ TEST(SaveData, ACorruptFileIsKept) {
         EXPECT_EQ(run.ReadFile(run.SavePath() + ".corrupt"), bad);
         bool reported = false;
         for (const auto& l : engine::log::Lines())
-            reported |= l.level == engine::LogLevel::Error && l.text.find(run.SavePath()) != std::string::npos &&
+            reported |= l.level == engine::LogLevel::Error &&
+                        l.text.find(run.SavePath()) != std::string::npos &&
                         l.text.find("does not parse") != std::string::npos;
         EXPECT_TRUE(reported) << bad;
         run.ChooseCategory("Animals");

@@ -3,11 +3,14 @@
 
 namespace {
 nlohmann::json Category(const std::string& name, int levels) {
-    nlohmann::json c = {{"name", name}, {"description", "Fresh"}, {"icon", "icon"}, {"levels", nlohmann::json::array()}};
+    nlohmann::json c = {
+        {"name", name}, {"description", "Fresh"}, {"icon", "icon"}, {"levels", nlohmann::json::array()}};
     for (int i = 0; i < levels; ++i) c["levels"].push_back({{"words", {"AB"}}});
     return c;
 }
-bool Shown(WordBlocksRun& run, const std::string& path) { return run.h.engine().Find(path)->activeSelf(); }
+bool Shown(WordBlocksRun& run, const std::string& path) {
+    return run.h.engine().Find(path)->activeSelf();
+}
 }  // namespace
 
 TEST(Screens, ProgressLinesAndCompletedRows) {
@@ -81,7 +84,8 @@ TEST(Screens, AfterTheLastLevelTheListComesBack) {
     // The stand-in never loads an advert: the completion asks for a new one.
     EXPECT_NE(run.screens()->interstitial(), firstAd);
     run.h.StepSeconds(0.6f);  // in place
-    auto* overlay = run.h.engine().Find("Canvas/TransitionLevelScreen")->GetComponent<engine::ui::RectTransform>();
+    auto* overlay =
+        run.h.engine().Find("Canvas/TransitionLevelScreen")->GetComponent<engine::ui::RectTransform>();
     EXPECT_NEAR(overlay->anchoredPosition.x, 0, 0.5);
     run.h.StepSeconds(1.0f);  // no level left: the list slides in from the left
     run.h.StepSeconds(0.6f);

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -57,9 +57,7 @@ class WordBlocksRun {
         return true;
     }
     std::string SavePath() { return h.engine().persistentDataDir() + "/save.dat"; }
-    void WriteSave(const std::string& text) {
-        std::ofstream(SavePath(), std::ios::binary) << text;
-    }
+    void WriteSave(const std::string& text) { std::ofstream(SavePath(), std::ios::binary) << text; }
     std::string ReadFile(const std::string& path) const {
         std::ifstream in(path, std::ios::binary);
         std::stringstream s;

@@ -100,7 +100,8 @@ TEST(WordGrid, AFoundWordFliesOntoItsHintLetter) {
     EXPECT_NEAR(c.x, hint->transform().position().x, 0.5);
     EXPECT_NEAR(c.y, hint->transform().position().y, 0.5);
     // Same size as the slot it covers.
-    EXPECT_NEAR(run.board()->letterTiles()[4]->transform().lossyScale().x, hint->transform().lossyScale().x, 1e-3);
+    EXPECT_NEAR(run.board()->letterTiles()[4]->transform().lossyScale().x, hint->transform().lossyScale().x,
+                1e-3);
 }
 
 TEST(WordGrid, AWordNotOnTheGridHidesItsTiles) {
