@@ -141,3 +141,17 @@ TEST(SaveData, AnEarlierCorruptCopyIsNotOverwritten) {
     EXPECT_EQ(run.ReadFile(run.SavePath() + ".corrupt"), "older");
     EXPECT_EQ(run.ReadFile(run.SavePath() + ".corrupt1"), "first");
 }
+
+// The run ended right after a completion: the next start moves on by itself.
+TEST(SaveData, ACompletedActiveLevelMovesOnAtStart) {
+    WordBlocksRun run;
+    run.WriteSave(
+        R"({"currentHints":1,"activeLevelCategory":"Animals","activeLevelIndex":0,"savedBoardStates":[],"completedLevels":["Animals;0"]})");
+    ASSERT_TRUE(run.Load());
+    ASSERT_TRUE(run.gm()->ActiveLevel().has_value());
+    EXPECT_EQ(run.gm()->ActiveLevel()->index, 1);
+    EXPECT_EQ(run.Text("Canvas/BoardScreen/TopBar/LevelText"), "Animals: 第 2 關");
+    EXPECT_NE(run.ReadFile(run.SavePath()).find(R"("activeLevelIndex":1,)"), std::string::npos);
+    EXPECT_EQ(run.Text("Canvas/CategoryListScreen/CategoryList/CategoryListItem(Clone)/Info"),
+              "Furry, feathered and scaly friends關卡進度: 1/8");
+}
