@@ -18,26 +18,11 @@
 #if defined(WP_HAVE_SDL)
 #include "engine/backends/sdl2/SdlBackend.h"
 #endif
-#if defined(WP_HAVE_CONTENT) && __has_include("content/ContentTypes.h")
-#include "content/ContentTypes.h"
-#define WP_REGISTER_CONTENT 1
-#endif
-#if defined(WP_HAVE_QUIZ) && __has_include("quiz/QuizTypes.h")
-#include "quiz/QuizTypes.h"
-#define WP_REGISTER_QUIZ 1
-#endif
-#if defined(WP_HAVE_SHELL) && __has_include("shell/ShellTypes.h")
-#include "shell/ShellTypes.h"
-#define WP_REGISTER_SHELL 1
-#endif
-#if defined(WP_HAVE_BOARDGEN) && __has_include("boardgen/BoardgenTypes.h")
 #include "boardgen/BoardgenTypes.h"
-#define WP_REGISTER_BOARDGEN 1
-#endif
-#if defined(WP_HAVE_WORDBLOCKS) && __has_include("wordblocks/WordBlocksTypes.h")
+#include "content/ContentTypes.h"
+#include "quiz/QuizTypes.h"
+#include "shell/ShellTypes.h"
 #include "wordblocks/WordBlocksTypes.h"
-#define WP_REGISTER_WORDBLOCKS 1
-#endif
 
 namespace {
 
@@ -50,21 +35,11 @@ bool HasDisplay() {
 std::shared_ptr<engine::TypeRegistry> MakeRegistry() {
     auto registry = std::make_shared<engine::TypeRegistry>();
     engine::ui::RegisterTypes(*registry);
-#if defined(WP_REGISTER_CONTENT)
     RegisterContentTypes(*registry);
-#endif
-#if defined(WP_REGISTER_QUIZ)
     RegisterQuizTypes(*registry);
-#endif
-#if defined(WP_REGISTER_SHELL)
     RegisterShellTypes(*registry);
-#endif
-#if defined(WP_REGISTER_BOARDGEN)
     RegisterBoardgenTypes(*registry);
-#endif
-#if defined(WP_REGISTER_WORDBLOCKS)
     RegisterWordBlocksTypes(*registry);
-#endif
     return registry;
 }
 

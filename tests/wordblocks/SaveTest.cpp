@@ -112,7 +112,7 @@ TEST(SaveData, NoActiveLevelIsWrittenAsEmpty) {
 
 // A file that does not read is moved aside untouched, reported, and the game starts fresh.
 TEST(SaveData, ACorruptFileIsKept) {
-    for (const std::string bad :
+    for (const std::string& bad :
          {std::string(""), std::string(R"({"currentHints":2,"savedBoardStates":[{)"),
           std::string("not a save"), std::string("[1,2]"), std::string(R"({"currentHints":2} trailing)")}) {
         WordBlocksRun run;
