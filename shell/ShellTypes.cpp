@@ -2,7 +2,7 @@
 
 #include "engine/TypeRegistry.h"
 #include "shell/AdmobBanner.h"
-#include "shell/AspectUtility.h"
+#include "shell/ViewportFit.h"
 #include "shell/BackButtonExit.h"
 #include "shell/Buttons.h"
 #include "shell/CategoryControlOther.h"

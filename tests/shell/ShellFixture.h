@@ -18,7 +18,7 @@
 #include "quiz/Game_Controller.h"
 #include "quiz/QuizTypes.h"
 #include "shell/AdmobBanner.h"
-#include "shell/AspectUtility.h"
+#include "shell/ViewportFit.h"
 #include "shell/CategoryControlOther.h"
 #include "shell/Music.h"
 #include "shell/RefreshQuizSelectionLevels.h"

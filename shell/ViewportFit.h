@@ -4,7 +4,7 @@
 #include "engine/Math.h"
 #include "engine/Ref.h"
 
-/// Fits the camera's viewport to a wanted width-to-height ratio: bars left and right on a wider
+/// AspectUtility fits the camera's viewport to a wanted width-to-height ratio: bars left and right on a wider
 /// screen, a free strip at the bottom (for the banner) on a narrower one.
 class AspectUtility : public engine::Component {
   public:

@@ -1,4 +1,4 @@
-#include "shell/AspectUtility.h"
+#include "shell/ViewportFit.h"
 
 #include <algorithm>
 #include <climits>
