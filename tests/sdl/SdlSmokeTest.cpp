@@ -48,6 +48,12 @@ class SdlSmokeTest : public ::testing::Test {
     }
     void TearDown() override {
         engine.reset();
+        // WP_KEEP_TEST_SHOTS=<folder> keeps the pictures for a person to look at.
+        if (const char* keep = std::getenv("WP_KEEP_TEST_SHOTS")) {
+            std::error_code ec;
+            std::filesystem::create_directories(keep, ec);
+            std::filesystem::copy(dir, keep, std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive, ec);
+        }
         std::filesystem::remove_all(dir);
     }
 
