@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "HeadlessSdl.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -27,16 +28,8 @@ using namespace engine;
 class SdlSmokeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        log::SetEcho(false);
-        log::Clear();
-        sdl2::SdlOptions o;
-        o.width = 540;
-        o.height = 960;
-        o.headless = true;
         std::string error;
-        auto b = sdl2::SdlBackend::Create(o, error);
+        auto b = sdltest::MakeHeadlessBackend(error);
         ASSERT_TRUE(b) << error;
         backend = b.get();
         EngineOptions eo;

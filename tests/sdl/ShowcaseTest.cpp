@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "HeadlessSdl.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -22,16 +23,8 @@ using namespace engine;
 // The showcase scene driven by a replay on the real backend: the scene loads, a drag scrolls its list,
 // and both screenshots are written and differ where the list is.
 TEST(ShowcaseTest, ReplayScrollsTheListAndWritesScreenshots) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    log::SetEcho(false);
-    log::Clear();
-    sdl2::SdlOptions o;
-    o.width = 540;
-    o.height = 960;
-    o.headless = true;
     std::string error;
-    auto b = sdl2::SdlBackend::Create(o, error);
+    auto b = sdltest::MakeHeadlessBackend(error);
     ASSERT_TRUE(b) << error;
     sdl2::SdlBackend* backend = b.get();
     auto registry = std::make_shared<TypeRegistry>();
