@@ -27,7 +27,7 @@ struct SettingsEntry {
 /// stored returns the caller's default, exactly as if the key were absent, while HasKey stays true.
 /// No conversion is made: a float 1.0 never reads as the integer 1.
 class SettingsStore {
-public:
+  public:
     virtual ~SettingsStore() = default;
 
     virtual bool HasKey(std::string_view key) = 0;
@@ -44,8 +44,9 @@ public:
 
     /// A store in memory only (tests, and the fallback when no folder can be used).
     static std::unique_ptr<SettingsStore> CreateInMemory();
-    /// The SQLite-backed store in `folder` (created when missing). Never fails: an unusable database is
-    /// moved aside with a warning and an empty store is used.
+    /// The SQLite-backed store in `folder` (created when missing). Never fails: a damaged database is
+    /// moved aside with a warning and an empty store is used; one that cannot be written is kept as it
+    /// is and read into memory, with a warning.
     static std::unique_ptr<SettingsStore> Open(const std::string& folder);
     /// The per-user data folder: $WORDPUZZLE_DATA_DIR, else $XDG_DATA_HOME/wordpuzzle, else
     /// $HOME/.local/share/wordpuzzle; "" when none of them is set.

@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -49,8 +51,73 @@ int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
 }
 
 bool IsBusy(int code) {
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
 }
+
+// Only a file that SQLite (or the check of our table) finds damaged or foreign is moved aside; an I/O
+// error, a full disk or a read-only folder says nothing about the file, which then stays where it is.
+bool IsDamage(int code) {
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+}
+
+// A path as the file part of an SQLite URI: bytes other than unreserved ones and "/" percent-encoded.
+std::string UriPath(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// The entries of a database that cannot be written, copied into memory so that the run goes on with
+// the player's progress. The file is never touched; the first change says once that it is not kept.
+class ReadOnlyCopy final : public SettingsStore {
+  public:
+    ReadOnlyCopy(std::unique_ptr<SettingsStore> copy, std::string path)
+        : copy_(std::move(copy)), path_(std::move(path)) {}
+
+    bool HasKey(std::string_view key) override { return copy_->HasKey(key); }
+    int GetInt(std::string_view key, int defaultValue) override { return copy_->GetInt(key, defaultValue); }
+    void SetInt(std::string_view key, int value) override {
+        Changing(key);
+        copy_->SetInt(key, value);
+    }
+    float GetFloat(std::string_view key, float defaultValue) override {
+        return copy_->GetFloat(key, defaultValue);
+    }
+    void SetFloat(std::string_view key, float value) override {
+        Changing(key);
+        copy_->SetFloat(key, value);
+    }
+    std::string GetString(std::string_view key, std::string_view defaultValue) override {
+        return copy_->GetString(key, defaultValue);
+    }
+    void SetString(std::string_view key, std::string_view value) override {
+        Changing(key);
+        copy_->SetString(key, value);
+    }
+    void Commit() override {}
+    std::vector<SettingsEntry> Entries() override { return copy_->Entries(); }
+
+  private:
+    void Changing(std::string_view key) {
+        if (warned_) return;
+        warned_ = true;
+        log::Warning("[Settings] Writing " + Quoted(key) + " is kept for this run only: database " +
+                     Quoted(path_) + " cannot be written");
+    }
+
+    std::unique_ptr<SettingsStore> copy_;
+    std::string path_;
+    bool warned_ = false;
+};
 
 // Moves the database and its side files to the first free "<name>.corrupt-<n>"; "" on failure.
 std::string MoveAside(const std::string& path, std::string& error) {
@@ -81,7 +148,7 @@ std::string MoveAside(const std::string& path, std::string& error) {
 
 // SQLITE_OK when the file is an intact settings database, or an empty one. Otherwise the error code, with
 // `problem` describing what this check found (SQLite's own message serves when it is empty).
-int CheckFile(sqlite3* db, std::string& problem) {
+int CheckFile(sqlite3* db, std::string& problem, bool& hasEntries) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return rc;
@@ -95,7 +162,7 @@ int CheckFile(sqlite3* db, std::string& problem) {
 
     rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return rc;
-    bool hasEntries = false;
+    hasEntries = false;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         const std::string_view table = name ? name : "";
@@ -113,8 +180,9 @@ int CheckFile(sqlite3* db, std::string& problem) {
     // Preparing reads the schema only; it fails when the table lacks a column we use.
     rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM entries LIMIT 0", -1, &stmt, nullptr);
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_OK) problem = "not a settings database: " + ErrorOf(db);
-    return rc;
+    if ((rc & 0xff) != SQLITE_ERROR) return rc;
+    problem = "not a settings database: " + ErrorOf(db);
+    return SQLITE_CORRUPT;
 }
 
 }  // namespace
@@ -122,7 +190,8 @@ int CheckFile(sqlite3* db, std::string& problem) {
 struct SqliteSettingsStore::Opened {
     std::unique_ptr<SqliteSettingsStore> store;
     std::string error;
-    bool busy = false;
+    int code = SQLITE_OK;
+    bool noTable = false;  // a read-only open of a file that has no entries yet
 };
 
 SqliteSettingsStore::SqliteSettingsStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
@@ -135,12 +204,19 @@ SqliteSettingsStore::~SqliteSettingsStore() {
     sqlite3_close(db_);
 }
 
-SqliteSettingsStore::Opened SqliteSettingsStore::TryOpen(const std::string& path) {
+SqliteSettingsStore::Opened SqliteSettingsStore::TryOpen(const std::string& path, Access access) {
     sqlite3* db = nullptr;
     auto fail = [&db](int code, std::string why) {
         Opened failed;
-        failed.error = why.empty() ? ErrorOf(db) : std::move(why);
-        failed.busy = IsBusy(code);
+        if (why.empty()) {
+            failed.error = ErrorOf(db);
+            // The system's reason says more than "disk I/O error", e.g. that the disk is full.
+            if (const int err = db ? sqlite3_system_errno(db) : 0; err != 0)
+                failed.error += std::string(": ") + std::strerror(err);
+        } else {
+            failed.error = std::move(why);
+        }
+        failed.code = code;
         if (db) {
             // Closing must not checkpoint a log into a file that is about to be moved aside.
             sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -148,20 +224,40 @@ SqliteSettingsStore::Opened SqliteSettingsStore::TryOpen(const std::string& path
         }
         return failed;
     };
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc;
+    if (access == Access::ReadWrite) {
+        rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    } else {
+        // Immutable reads the file without locks or shared memory, which a full disk cannot give; it
+        // does not see a write-ahead log, so it is the last resort.
+        const std::string uri =
+            "file:" + UriPath(path) + (access == Access::ReadOnly ? "?mode=ro" : "?mode=ro&immutable=1");
+        rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    }
     if (rc != SQLITE_OK) return fail(rc, {});
     sqlite3_busy_timeout(db, 2000);
+    // SQLite falls back to reading when the file or its folder cannot be written.
+    if (access == Access::ReadWrite && sqlite3_db_readonly(db, "main") == 1)
+        return fail(SQLITE_READONLY, "the file or its folder is read-only");
 
     // Checked before anything is written, so a damaged or foreign file is left exactly as found.
     std::string problem;
-    rc = CheckFile(db, problem);
+    bool hasEntries = false;
+    rc = CheckFile(db, problem, hasEntries);
     if (rc != SQLITE_OK) return fail(rc, problem);
+    if (access != Access::ReadWrite && !hasEntries) {
+        Opened empty = fail(SQLITE_OK, "no entries");
+        empty.noTable = true;
+        return empty;
+    }
 
     // WAL makes a commit one append plus one sync; FULL syncs at every commit, so a committed write
     // survives a crash of the process and of the machine.
-    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", kSchema}) {
-        rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return fail(rc, {});
+    if (access == Access::ReadWrite) {
+        for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", kSchema}) {
+            rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) return fail(sqlite3_extended_errcode(db), {});
+        }
     }
     sqlite3_stmt* statements[3] = {};
     const char* sql[3] = {
@@ -185,6 +281,42 @@ SqliteSettingsStore::Opened SqliteSettingsStore::TryOpen(const std::string& path
     return opened;
 }
 
+std::unique_ptr<SettingsStore> SqliteSettingsStore::ReadOnlyFallBack(const std::string& path,
+                                                                     const std::string& why) {
+    const std::string lost = "; settings will not be kept after quit";
+    Opened reader = TryOpen(path, Access::ReadOnly);
+    if (!reader.store && !reader.noTable && !IsDamage(reader.code)) {
+        Opened immutable = TryOpen(path, Access::Immutable);
+        if (immutable.store || immutable.noTable) reader = std::move(immutable);
+    }
+    if (!reader.store && !reader.noTable) {
+        log::Warning("[Settings] Database " + Quoted(path) + " cannot be used (" + why +
+                     ") and cannot be read (" + reader.error + "); it is left as it is" + lost);
+        return CreateInMemory();
+    }
+    auto copy = CreateInMemory();
+    if (reader.store) {
+        for (const SettingsEntry& e : reader.store->Entries()) {
+            switch (e.kind) {
+                case SettingsKind::Int:
+                    copy->SetInt(e.key, e.intValue);
+                    break;
+                case SettingsKind::Float:
+                    copy->SetFloat(e.key, e.floatValue);
+                    break;
+                case SettingsKind::String:
+                    copy->SetString(e.key, e.stringValue);
+                    break;
+            }
+        }
+        reader.store.reset();
+    }
+    log::Warning(
+        "[Settings] Database " + Quoted(path) + " cannot be written (" + why +
+        "); its entries are read and the file is left as it is; changes will not be kept after quit");
+    return std::make_unique<ReadOnlyCopy>(std::move(copy), path);
+}
+
 std::unique_ptr<SettingsStore> SqliteSettingsStore::OpenOrFallBack(const std::string& folder) {
     const std::string lost = "; settings will not be kept after quit";
     if (folder.empty()) {
@@ -200,9 +332,9 @@ std::unique_ptr<SettingsStore> SqliteSettingsStore::OpenOrFallBack(const std::st
     }
     const std::string path = (fs::path(folder) / kFileName).string();
     const bool existed = Exists(path);
-    Opened first = TryOpen(path);
+    Opened first = TryOpen(path, Access::ReadWrite);
     if (first.store) return std::move(first.store);
-    if (first.busy) {
+    if (IsBusy(first.code)) {
         log::Warning("[Settings] Database " + Quoted(path) + " is in use by another process (" + first.error +
                      ")" + lost);
         return CreateInMemory();
@@ -211,6 +343,7 @@ std::unique_ptr<SettingsStore> SqliteSettingsStore::OpenOrFallBack(const std::st
         log::Warning("[Settings] Cannot create database " + Quoted(path) + ": " + first.error + lost);
         return CreateInMemory();
     }
+    if (!IsDamage(first.code)) return ReadOnlyFallBack(path, first.error);
     std::string moveError;
     const std::string aside = MoveAside(path, moveError);
     if (aside.empty()) {
@@ -218,7 +351,7 @@ std::unique_ptr<SettingsStore> SqliteSettingsStore::OpenOrFallBack(const std::st
                      ") and cannot be moved aside (" + moveError + ")" + lost);
         return CreateInMemory();
     }
-    Opened fresh = TryOpen(path);
+    Opened fresh = TryOpen(path, Access::ReadWrite);
     if (!fresh.store) {
         log::Warning("[Settings] Database " + Quoted(path) + " cannot be used (" + first.error +
                      "); moved it to " + Quoted(aside) + ", but a new one cannot be made (" + fresh.error +

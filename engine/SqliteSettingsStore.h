@@ -14,10 +14,12 @@ namespace engine {
 /// that the next Commit() ends, so the writes of one frame reach the disk together; a committed write
 /// survives a killed process.
 class SqliteSettingsStore final : public SettingsStore {
-public:
-    /// The store of `folder`/settings.db. A file that cannot be used is moved aside (never
-    /// overwritten) and a fresh one is made; when no file can be made, an in-memory store is returned.
-    /// Each of these cases logs one warning.
+  public:
+    /// The store of `folder`/settings.db. A file that SQLite finds damaged, or that is not a settings
+    /// database, is moved aside (never overwritten) and a fresh one is made. A file that cannot be
+    /// written (read-only folder, full disk, I/O error) stays in place and its entries are read into
+    /// memory for this run. When no file can be used, an in-memory store is returned. Each of these
+    /// cases logs one warning.
     static std::unique_ptr<SettingsStore> OpenOrFallBack(const std::string& folder);
 
     ~SqliteSettingsStore() override;
@@ -35,10 +37,13 @@ public:
     void Commit() override;
     std::vector<SettingsEntry> Entries() override;
 
-private:
+  private:
     struct Opened;
+    enum class Access { ReadWrite, ReadOnly, Immutable };
     SqliteSettingsStore(sqlite3* db, std::string path);
-    static Opened TryOpen(const std::string& path);
+    static Opened TryOpen(const std::string& path, Access access);
+    // The entries of a file that cannot be written, in memory; the file is left as it is.
+    static std::unique_ptr<SettingsStore> ReadOnlyFallBack(const std::string& path, const std::string& why);
 
     // Steps the lookup of key; true when a row of the wanted kind is current.
     bool Lookup(std::string_view key, const char* kind);

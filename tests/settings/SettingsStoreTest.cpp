@@ -17,6 +17,7 @@
 
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
+#include "tests/ScratchMount.h"
 #include "tests/settings/Fixtures.h"
 
 extern char** environ;
@@ -57,7 +58,7 @@ int CommittedRows(const std::string& dbPath) {
 }
 
 class QuietLog : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::log::SetEcho(false);
         engine::log::Clear();
@@ -70,10 +71,12 @@ struct StoreMaker {
     std::function<std::unique_ptr<SettingsStore>(const std::string& folder)> make;
 };
 
-void PrintTo(const StoreMaker& m, std::ostream* os) { *os << m.name; }
+void PrintTo(const StoreMaker& m, std::ostream* os) {
+    *os << m.name;
+}
 
 class AnyStore : public ::testing::TestWithParam<StoreMaker> {
-protected:
+  protected:
     void SetUp() override {
         engine::log::SetEcho(false);
         engine::log::Clear();
@@ -350,6 +353,100 @@ TEST_F(SqliteStore, AFolderThatCannotBeUsedFallsBackToMemory) {
         EXPECT_TRUE(engine::log::Contains("settings will not be kept after quit"));
     }
     EXPECT_EQ(ReadFile(notAFolder), "keep me");
+}
+
+// Progress as a player leaves it: committed and checkpointed, or, after a crash, only in the log.
+void StoreProgress(const std::string& folder, bool leaveInLog) {
+    SettingsStore::Open(folder)->SetInt("coinsPlayer", 150);
+    if (!leaveInLog) return;
+    sqlite3* db = nullptr;
+    sqlite3_open((folder + "/" + SettingsStore::kFileName).c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA wal_autocheckpoint=0; "
+                 "INSERT OR REPLACE INTO entries VALUES('numberLanguae', 'int', 1)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+}
+
+bool AnythingMovedAside(const std::string& folder) {
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().find(".corrupt") != std::string::npos) return true;
+    return false;
+}
+
+// A disk that cannot take writes says nothing about the file: it stays in place, the run shows the
+// stored progress, and changes last for the run with one warning.
+TEST_F(SqliteStore, AFullDiskOrReadOnlyFolderKeepsTheFileAndShowsItsEntries) {
+    struct Case {
+        const char* name;
+        bool readOnly;  // else full
+        bool leaveInLog;
+    };
+    for (const Case c : {Case{"full disk", false, false}, Case{"read-only folder", true, false},
+                         Case{"read-only folder, log left by a crash", true, true}}) {
+        SCOPED_TRACE(c.name);
+        test_support::ScratchMount disk(1 << 20);
+        SKIP_UNLESS_MOUNTED(disk);
+        const std::string folder = disk.path() + "/wordpuzzle";
+        const std::string db = folder + "/" + SettingsStore::kFileName;
+        StoreProgress(folder, c.leaveInLog);
+        const std::string before = ReadFile(db);
+        ASSERT_TRUE(c.readOnly ? disk.MakeReadOnly() : disk.Fill());
+
+        engine::log::Clear();
+        {
+            auto store = SettingsStore::Open(folder);
+            EXPECT_EQ(store->GetInt("coinsPlayer"), 150);
+            if (c.leaveInLog) {
+                EXPECT_EQ(store->GetInt("numberLanguae"), 1);
+            }
+            ASSERT_EQ(engine::log::Count(engine::LogLevel::Warning), 1);
+            EXPECT_TRUE(engine::log::Contains(db)) << engine::log::Lines()[0].text;
+            EXPECT_TRUE(engine::log::Contains(c.readOnly ? "read-only" : "No space left on device"))
+                << engine::log::Lines()[0].text;
+
+            store->SetInt("coinsPlayer", 200);
+            store->SetInt("music", 0);
+            store->Commit();
+            EXPECT_EQ(store->GetInt("coinsPlayer"), 200);  // the run goes on with its changes
+            EXPECT_EQ(engine::log::Count(engine::LogLevel::Warning), 2);
+            EXPECT_EQ(engine::log::Count(engine::LogLevel::Error), 0);
+        }
+        EXPECT_TRUE(ReadFile(db) == before);
+        EXPECT_FALSE(AnythingMovedAside(folder));
+
+        if (c.readOnly)
+            ASSERT_TRUE(disk.MakeWritable());
+        else
+            disk.Unfill();
+        engine::log::Clear();
+        EXPECT_EQ(SettingsStore::Open(folder)->GetInt("coinsPlayer"), 150);
+        EXPECT_EQ(engine::log::Count(engine::LogLevel::Warning), 0);
+    }
+}
+
+// The disk fills while the game runs: the failed commit says so, and what was committed stays.
+TEST_F(SqliteStore, ADiskThatFillsDuringTheRunKeepsTheCommittedEntries) {
+    test_support::ScratchMount disk(1 << 20);
+    SKIP_UNLESS_MOUNTED(disk);
+    const std::string folder = disk.path() + "/wordpuzzle";
+    {
+        auto store = SettingsStore::Open(folder);
+        store->SetInt("coinsPlayer", 150);
+        store->Commit();
+        ASSERT_TRUE(disk.Fill());
+        for (int i = 0; i < 200; ++i) store->SetString("filler" + std::to_string(i), std::string(1000, 'x'));
+        store->SetInt("coinsPlayer", 999);
+        store->Commit();
+        EXPECT_GE(engine::log::Count(engine::LogLevel::Error), 1);
+    }
+    disk.Unfill();
+    engine::log::Clear();
+    auto store = SettingsStore::Open(folder);
+    EXPECT_EQ(engine::log::Count(engine::LogLevel::Warning), 0);
+    const int coins = store->GetInt("coinsPlayer");
+    EXPECT_TRUE(coins == 150 || coins == 999) << coins;  // the frame whole or not at all
 }
 
 TEST_F(SqliteStore, DefaultFolderFollowsTheEnvironment) {
