@@ -1,5 +1,8 @@
 #include "content/PlayerPrefsArray.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/Log.h"
 
 namespace {
@@ -29,11 +32,11 @@ bool WriteArray(Store& store, const Kind& kind, std::string_view key, const std:
                            " was given no array for key \"" + std::string(key) + "\"; nothing was written");
         return false;
     }
-    if (values->size() > static_cast<size_t>(PlayerPrefsArray::kMaxLength)) {
+    if (values->size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        // The length entry is a 32-bit integer; no array of the game comes near this.
         engine::log::Error("[PlayerPrefsArray] " + std::string(kind.operation) + " was given " +
                            std::to_string(values->size()) + " elements for key \"" + std::string(key) +
-                           "\", more than " + std::to_string(PlayerPrefsArray::kMaxLength) +
-                           "; nothing was written");
+                           "\", more than a length entry holds; nothing was written");
         return false;
     }
     const int length = static_cast<int>(values->size());
@@ -47,16 +50,21 @@ template <class T, class ReadElement>
 std::vector<T> ReadArray(Store& store, const Kind& kind, std::string_view key, T missing, ReadElement read) {
     const std::string lengthName = LengthName(kind, key);
     const int length = store.GetInt(lengthName, 0);
-    if (length < 0 || length > PlayerPrefsArray::kMaxLength) {
+    // A damaged length must not make a read allocate or loop for billions of elements: a long one
+    // counts only when its last element was written too.
+    if (length < 0 || (length > PlayerPrefsArray::kMaxLength &&
+                       !NewPPrefs::HasKey(store, ElementName(kind, key, length - 1)))) {
         engine::log::Error("[PlayerPrefsArray] Length entry \"" + lengthName + "\" holds " +
-                           std::to_string(length) + ", not a length from 0 to " +
-                           std::to_string(PlayerPrefsArray::kMaxLength) + "; read as an empty array");
+                           std::to_string(length) +
+                           ", not the length of a stored array; read as an empty array");
         return {};
     }
-    std::vector<T> result(static_cast<size_t>(length), missing);
+    std::vector<T> result;
+    result.reserve(static_cast<size_t>(std::min(length, PlayerPrefsArray::kMaxLength)));
     // The length entry governs every step, so it is read again before each element.
     for (int i = 0; i < store.GetInt(lengthName, 0) && i < length; ++i)
-        result[static_cast<size_t>(i)] = read(store, ElementName(kind, key, i));
+        result.push_back(read(store, ElementName(kind, key, i)));
+    result.resize(static_cast<size_t>(length), missing);
     return result;
 }
 

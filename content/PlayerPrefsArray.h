@@ -14,10 +14,11 @@
 ///
 /// A write sets the length, then each element in order; entries of elements beyond a shorter new array
 /// stay in the store. A read sizes the array from the length entry and reads that entry again before
-/// every element. Setters given no array (nullptr) log one error, write nothing and return false; so do
-/// arrays longer than kMaxLength. A stored length below 0 or above kMaxLength reads as an empty array.
+/// every element. Setters given no array (nullptr) log one error, write nothing and return false. A
+/// stored length below 0, or above kMaxLength without an entry for its last element, reads as an empty
+/// array with one error.
 class PlayerPrefsArray : public engine::Component {
-public:
+  public:
     using Store = engine::SettingsStore;
     using Color = engine::Color;
     using Color32 = engine::Color32;
@@ -27,8 +28,9 @@ public:
     using Quaternion = engine::Quaternion;
     using Rect = engine::Rect;
 
-    /// Longest array kept; far above anything the game stores, it bounds what a damaged length entry
-    /// can make a read allocate.
+    /// Longest array read on the length entry alone; far above anything the game stores. Longer ones
+    /// are read when their last element is in the store, so a damaged length cannot make a read
+    /// allocate or loop without bound.
     static constexpr int kMaxLength = 100000;
 
     static bool SetIntArray(Store& store, std::string_view key, const std::vector<int>* values);

@@ -3,15 +3,16 @@
 namespace engine {
 
 Quaternion Quaternion::Euler(Vector3 d) {
-    // Z, then X, then Y, as 2D engines conventionally compose them.
-    const float cx = std::cos(d.x * kDegToRad * 0.5f), sx = std::sin(d.x * kDegToRad * 0.5f);
-    const float cy = std::cos(d.y * kDegToRad * 0.5f), sy = std::sin(d.y * kDegToRad * 0.5f);
-    const float cz = std::cos(d.z * kDegToRad * 0.5f), sz = std::sin(d.z * kDegToRad * 0.5f);
+    // Z, then X, then Y, as 2D engines conventionally compose them. In double, like eulerAngles().
+    constexpr double kHalfRad = 3.14159265358979323846 / 360.0;
+    const double cx = std::cos(d.x * kHalfRad), sx = std::sin(d.x * kHalfRad);
+    const double cy = std::cos(d.y * kHalfRad), sy = std::sin(d.y * kHalfRad);
+    const double cz = std::cos(d.z * kHalfRad), sz = std::sin(d.z * kHalfRad);
     Quaternion q;
-    q.w = cy * cx * cz + sy * sx * sz;
-    q.x = cy * sx * cz + sy * cx * sz;
-    q.y = sy * cx * cz - cy * sx * sz;
-    q.z = cy * cx * sz - sy * sx * cz;
+    q.w = static_cast<float>(cy * cx * cz + sy * sx * sz);
+    q.x = static_cast<float>(cy * sx * cz + sy * cx * sz);
+    q.y = static_cast<float>(sy * cx * cz - cy * sx * sz);
+    q.z = static_cast<float>(cy * cx * sz - sy * sx * cz);
     return q;
 }
 
@@ -25,21 +26,35 @@ float Wrap360(float deg) {
 }  // namespace
 
 Vector3 Quaternion::eulerAngles() const {
-    // Inverse of Euler() above.
-    const float sinX = 2.0f * (w * x - y * z);
-    float ex;
-    float ey;
-    float ez;
-    if (std::fabs(sinX) >= 0.9999f) {
-        ex = std::copysign(90.0f, sinX);
-        ey = 2.0f * std::atan2(y, w) * kRadToDeg;
-        ez = 0;
+    // Inverse of Euler() above: the angles are read off the rotation matrix of q = qy * qx * qz. The
+    // x angle is atan2 of its sine and cosine, never asin, so it stays exact close to +-90 degrees,
+    // and y and z stay defined down to a cosine of almost 0. In double, so the pair round-trips.
+    const double X = x, Y = y, Z = z, W = w;
+    const double norm = X * X + Y * Y + Z * Z + W * W;
+    if (!(norm > 0)) return {0, 0, 0};  // no rotation at all (or NaN): nothing to read
+    const double s = 2.0 / norm;
+    const double m12 = s * (Y * Z - W * X);        // -sin x
+    const double m10 = s * (X * Y + W * Z);        // cos x sin z
+    const double m11 = 1.0 - s * (X * X + Z * Z);  // cos x cos z
+    const double m02 = s * (X * Z + W * Y);        // cos x sin y
+    const double m22 = 1.0 - s * (X * X + Y * Y);  // cos x cos y
+    const double cosX = std::hypot(m10, m11);
+    const double ex = std::atan2(-m12, cosX);
+    double ey;
+    double ez;
+    if (cosX > 1e-12) {
+        ey = std::atan2(m02, m22);
+        ez = std::atan2(m10, m11);
     } else {
-        ex = std::asin(sinX) * kRadToDeg;
-        ey = std::atan2(2.0f * (w * y + x * z), 1.0f - 2.0f * (x * x + y * y)) * kRadToDeg;
-        ez = std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (x * x + z * z)) * kRadToDeg;
+        // At the pole only y - z (or y + z) is defined; all of it goes to y.
+        const double m00 = 1.0 - s * (Y * Y + Z * Z);
+        const double m20 = s * (X * Z - W * Y);
+        ey = std::atan2(-m20, m00);
+        ez = 0;
     }
-    return {Wrap360(ex), Wrap360(ey), Wrap360(ez)};
+    constexpr double kDeg = 180.0 / 3.14159265358979323846;
+    return {Wrap360(static_cast<float>(ex * kDeg)), Wrap360(static_cast<float>(ey * kDeg)),
+            Wrap360(static_cast<float>(ez * kDeg))};
 }
 
 }  // namespace engine

@@ -31,7 +31,7 @@ using settings_test::TempDir;
 using Entries = std::vector<SettingsEntry>;
 
 class Encodings : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::log::SetEcho(false);
         engine::log::Clear();
@@ -264,7 +264,7 @@ TEST_F(Encodings, ADamagedLengthEntryReadsAsEmpty) {
     }
 }
 
-TEST_F(Encodings, AnAbsentOrOverlongArrayIsRefusedBeforeAnyWrite) {
+TEST_F(Encodings, AnAbsentArrayIsRefusedBeforeAnyWrite) {
     const std::function<bool(SettingsStore&)> setters[] = {
         [](SettingsStore& s) { return PlayerPrefsArray::SetIntArray(s, "A", nullptr); },
         [](SettingsStore& s) { return PlayerPrefsArray::SetFloatArray(s, "A", nullptr); },
@@ -285,15 +285,23 @@ TEST_F(Encodings, AnAbsentOrOverlongArrayIsRefusedBeforeAnyWrite) {
     EXPECT_EQ(engine::log::Count(engine::LogLevel::Error), static_cast<int>(std::size(setters)));
     EXPECT_TRUE(engine::log::Contains("[PlayerPrefsArray] SetBoolArray was given no array for key \"A\""));
     EXPECT_EQ(PlayerPrefsArray::GetBoolArray(store, "A"), std::vector<bool>{true});
+}
 
-    engine::log::Clear();
-    EXPECT_FALSE(
-        PlayerPrefsArray::SetBoolArray(store, "A", std::vector<bool>(PlayerPrefsArray::kMaxLength + 1)));
-    EXPECT_TRUE(store.writes.empty());
-    EXPECT_EQ(engine::log::Count(engine::LogLevel::Error), 1);
-    EXPECT_TRUE(PlayerPrefsArray::SetBoolArray(store, "A", std::vector<bool>(PlayerPrefsArray::kMaxLength)));
-    EXPECT_EQ(PlayerPrefsArray::GetBoolArray(store, "A").size(),
-              static_cast<size_t>(PlayerPrefsArray::kMaxLength));
+// No length is too long to write; a long array reads back whole, since its last element is there.
+TEST_F(Encodings, ALongArrayIsWrittenAndReadBackWhole) {
+    for (const int length : {PlayerPrefsArray::kMaxLength, PlayerPrefsArray::kMaxLength + 1}) {
+        SCOPED_TRACE(length);
+        std::vector<bool> flags(static_cast<size_t>(length));
+        flags.front() = flags.back() = true;
+        store.writes.clear();
+        EXPECT_TRUE(PlayerPrefsArray::SetBoolArray(store, "A", flags));
+        EXPECT_EQ(store.writes.size(), static_cast<size_t>(length) + 1);
+        EXPECT_EQ(PlayerPrefsArray::GetBoolArray(store, "A"), flags);
+        std::vector<int> numbers(static_cast<size_t>(length), 7);
+        EXPECT_TRUE(PlayerPrefsArray::SetIntArray(store, "I", numbers));
+        EXPECT_EQ(PlayerPrefsArray::GetIntArray(store, "I"), numbers);
+    }
+    EXPECT_EQ(engine::log::Count(engine::LogLevel::Error), 0);
 }
 
 TEST_F(Encodings, BooleansAreTrueOnlyForOneAndDefaultOnlyForTwo) {
@@ -343,9 +351,29 @@ TEST_F(Encodings, GettersFallBackPerComponent) {
     EXPECT_TRUE(SameRotation(NewPPrefs::GetQuaternion(store, "R", def), def));
 }
 
-TEST_F(Encodings, RotationsAreStoredAsDegreesFrom0To360) {
-    const Vector3 angles[] = {{0, 0, -90}, {-30, 200, -400}, {89, 0, 0}, {10, 370, 720}};
+// The angle in degrees between two rotations (q and -q are the same rotation).
+// Measured as 4 atan2(|a - b|, |a + b|), which keeps its precision where acos of the dot would not.
+double DegreesApart(Quaternion a, Quaternion b) {
+    const double dot = double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w;
+    const double sign = dot < 0 ? -1.0 : 1.0;
+    double minus = 0;
+    double plus = 0;
+    const float pa[] = {a.x, a.y, a.z, a.w};
+    const float pb[] = {b.x, b.y, b.z, b.w};
+    for (int i = 0; i < 4; ++i) {
+        minus += (pa[i] - sign * pb[i]) * (pa[i] - sign * pb[i]);
+        plus += (pa[i] + sign * pb[i]) * (pa[i] + sign * pb[i]);
+    }
+    return 4.0 * std::atan2(std::sqrt(minus), std::sqrt(plus)) * 180.0 / 3.14159265358979323846;
+}
+
+// Reading back is the inverse of writing, close to the poles of x too.
+TEST_F(Encodings, RotationsAreStoredAsDegreesFrom0To360AndReadBackExactly) {
+    const Vector3 angles[] = {{0, 0, -90},     {-30, 200, -400}, {89, 0, 0},      {10, 370, 720},
+                              {89.3f, 30, 20}, {-89.3f, 30, 20}, {89.99f, 5, 40}, {90, 30, 20},
+                              {270, 0, 45},    {45, 135, 315}};
     for (const Vector3& a : angles) {
+        SCOPED_TRACE(testing::Message() << a.x << " " << a.y << " " << a.z);
         const Quaternion q = Quaternion::Euler(a);
         NewPPrefs::SetQuaternion(store, "R", q);
         for (const char* c : {"-x", "-y", "-z"}) {
@@ -353,10 +381,14 @@ TEST_F(Encodings, RotationsAreStoredAsDegreesFrom0To360) {
             EXPECT_GE(deg, 0.0f);
             EXPECT_LT(deg, 360.0f);
         }
-        EXPECT_TRUE(SameRotation(NewPPrefs::GetQuaternion(store, "R"), q)) << a.x << " " << a.y << " " << a.z;
+        EXPECT_LT(DegreesApart(NewPPrefs::GetQuaternion(store, "R"), q), 0.001);
     }
     NewPPrefs::SetQuaternion(store, "Z", Quaternion::Euler({0, 0, -90}));
     EXPECT_NEAR(store.GetFloat("NewPPrefs:Vector3:Quaternion:Z-z", -1), 270.0f, 1e-3f);
+    NewPPrefs::SetQuaternion(store, "P", Quaternion::Euler({89.3f, 30, 20}));
+    EXPECT_NEAR(store.GetFloat("NewPPrefs:Vector3:Quaternion:P-x", -1), 89.3f, 1e-3f);
+    EXPECT_NEAR(store.GetFloat("NewPPrefs:Vector3:Quaternion:P-y", -1), 30.0f, 1e-2f);
+    EXPECT_NEAR(store.GetFloat("NewPPrefs:Vector3:Quaternion:P-z", -1), 20.0f, 1e-2f);
 }
 
 TEST_F(Encodings, HasKeyAsksAllNineNamesAndNoArrayEntries) {
