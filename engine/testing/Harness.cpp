@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <unistd.h>
 
 #include "BuildSettings.h"
@@ -12,6 +13,17 @@
 namespace engine::testing {
 
 std::string RepoDataDir() { return build::kDataDir; }
+
+namespace {
+
+// Names temporary files of this process. getpid() alone is not enough: under node every wasm process
+// has the same pid, and test processes run side by side.
+const std::string& ProcessTag() {
+    static const std::string tag = std::to_string(getpid()) + "-" + std::to_string(std::random_device{}());
+    return tag;
+}
+
+}  // namespace
 
 Harness::Harness() { Init(Options{}); }
 Harness::Harness(Options options) { Init(std::move(options)); }
@@ -24,7 +36,7 @@ void Harness::Init(Options options) {
     backend_ = backend.get();
     EngineOptions eo;
     eo.dataDir = options.dataDir.empty() ? RepoDataDir() : options.dataDir;
-    eo.persistentDataDir = std::filesystem::temp_directory_path().string() + "/wp-test-" + std::to_string(getpid());
+    eo.persistentDataDir = std::filesystem::temp_directory_path().string() + "/wp-test-" + ProcessTag();
     auto settings = options.settings ? std::move(options.settings) : SettingsStore::CreateInMemory();
     engine_ = std::make_unique<Engine>(std::move(backend), std::move(settings), registry_, eo);
 }
@@ -51,7 +63,7 @@ void Harness::StepFrames(int n) {
 bool Harness::LoadSceneFile(const std::string& path) { return engine_->LoadSceneFileNow(path); }
 
 bool Harness::LoadSceneText(const std::string& json, const std::string& name) {
-    const std::string path = std::filesystem::temp_directory_path().string() + "/wp-scene-" + std::to_string(getpid()) +
+    const std::string path = std::filesystem::temp_directory_path().string() + "/wp-scene-" + ProcessTag() +
                              "-" + std::to_string(tempFiles_.size()) + ".json";
     std::ofstream(path) << json;
     tempFiles_.push_back(path);

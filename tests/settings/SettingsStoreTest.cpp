@@ -528,6 +528,9 @@ int WaitForFrames(int fd, int frames) {
 }
 
 TEST_F(SqliteStore, AKilledWriterLosesNoCommittedFrame) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "needs a child process to kill; wasm under node cannot start one";
+#endif
     TempDir dir;
     int fd = -1;
     const pid_t pid = SpawnWriter(dir.path(), fd);

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# CI stage of the browser build: installs what is missing, builds the wasm test suites and the web
+# folder, runs the suites under node, then the browser test in headless Chromium.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+WEB_BUILD_DIR="${WEB_BUILD_DIR:-build-web}"
+scripts/build-web.sh
+ctest --test-dir "$WEB_BUILD_DIR" --output-on-failure -j "$(nproc)"
+if [ -f "$WEB_BUILD_DIR/web/index.html" ] && [ -d tests/browser ]; then
+  tests/browser/run.sh "$WEB_BUILD_DIR/web"
+else
+  echo "test-web: no web game in $WEB_BUILD_DIR/web yet, browser test not run"
+fi

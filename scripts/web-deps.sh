@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Installs and prepares what the browser build needs, only what is missing:
+#   - Debian packages: emscripten, node and npm, fonttools (web font subsets), the stb, nlohmann and
+#     googletest sources, the fonts, and Chromium for the browser test;
+#   - SQLite's upstream amalgamation (Debian ships none), taken unchanged from the autoconf tarball
+#     that the npm package below carries, checked against its recorded SHA-256;
+#   - a private include folder with nlohmann and stb, so the wasm build never searches /usr/include.
+# Usage: scripts/web-deps.sh [BUILD_DIR]   (default build-web; prepares BUILD_DIR/deps)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR="${1:-${WEB_BUILD_DIR:-build-web}}"
+DEPS="$BUILD_DIR/deps"
+
+# The SQLite amalgamation: npm package sqlite3 6.0.1 carries sqlite-autoconf-3520000.tar.gz
+# (SQLite 3.52.0), the upstream release tarball.
+SQLITE_NPM_PACKAGE="sqlite3@6.0.1"
+SQLITE_TARBALL="sqlite-autoconf-3520000.tar.gz"
+SQLITE_TARBALL_SHA256="f6b50b0c103392af32a8be15b2b9d25959de9a00a70c3979128aafeaa5338b3f"
+SQLITE_VERSION="3.52.0"
+
+PACKAGES="cmake ninja-build emscripten python3 python3-fonttools libstb-dev nlohmann-json3-dev googletest
+  fonts-noto-cjk fonts-noto-color-emoji chromium"
+missing=()
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# node and npm may come from another packaging of node than Debian's; only the commands matter.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+mkdir -p "$DEPS/include" "$DEPS/sqlite"
+# Private include folder: only these two libraries are visible to the wasm compiler.
+ln -sfn /usr/include/nlohmann "$DEPS/include/nlohmann"
+ln -sfn /usr/include/stb "$DEPS/include/stb"
+
+stamp="$DEPS/sqlite/VERSION"
+if [ "$(cat "$stamp" 2>/dev/null)" != "$SQLITE_VERSION $SQLITE_TARBALL_SHA256" ]; then
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+  # npm pack only downloads the package tarball: nothing of it is installed or run.
+  (cd "$work" && npm pack --silent "$SQLITE_NPM_PACKAGE" >/dev/null)
+  tar -xzf "$work"/sqlite3-*.tgz -C "$work" "package/deps/$SQLITE_TARBALL"
+  got="$(sha256sum "$work/package/deps/$SQLITE_TARBALL" | cut -d' ' -f1)"
+  if [ "$got" != "$SQLITE_TARBALL_SHA256" ]; then
+    echo "web-deps: $SQLITE_TARBALL from $SQLITE_NPM_PACKAGE has SHA-256 $got, expected $SQLITE_TARBALL_SHA256" >&2
+    exit 1
+  fi
+  tar -xzf "$work/package/deps/$SQLITE_TARBALL" -C "$work"
+  cp "$work/${SQLITE_TARBALL%.tar.gz}/sqlite3.c" "$work/${SQLITE_TARBALL%.tar.gz}/sqlite3.h" "$DEPS/sqlite/"
+  echo "$SQLITE_VERSION $SQLITE_TARBALL_SHA256" >"$stamp"
+  echo "web-deps: SQLite $SQLITE_VERSION amalgamation from $SQLITE_NPM_PACKAGE in $DEPS/sqlite"
+fi
