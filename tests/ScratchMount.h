@@ -12,6 +12,18 @@
 
 namespace test_support {
 
+#ifdef __EMSCRIPTEN__
+// wasm under node has no mounts: every mount is refused, so the tests that need one skip themselves.
+inline int mount(const char*, const char*, const char*, unsigned long, const void*) {
+    errno = ENOSYS;
+    return -1;
+}
+inline int umount2(const char*, int) {
+    errno = ENOSYS;
+    return -1;
+}
+#endif
+
 /// A small tmpfs mounted on a fresh folder for the length of a test, to make a disk full or read-only.
 /// Mounting needs privileges: where the kernel refuses, ok() is false and why() says what it said.
 class ScratchMount {
