@@ -153,5 +153,5 @@ TEST(SaveData, ACompletedActiveLevelMovesOnAtStart) {
     EXPECT_EQ(run.Text("Canvas/BoardScreen/TopBar/LevelText"), "Animals: 第 2 關");
     EXPECT_NE(run.ReadFile(run.SavePath()).find(R"("activeLevelIndex":1,)"), std::string::npos);
     EXPECT_EQ(run.Text("Canvas/CategoryListScreen/CategoryList/CategoryListItem(Clone)/Info"),
-              "Furry, feathered and scaly friends\n關卡進度: 1/8");
+              "Furry, feathered and scaly friends\n關卡進度: 1/10");
 }
