@@ -87,6 +87,10 @@ public:
     virtual bool quitRequested() const = 0;
     /// Wall-clock milliseconds, monotonic.
     virtual double WallClockMs() = 0;
+    /// Files of the persistent data folder changed (settings committed, a save file written). Called
+    /// at the end of the frame that changed them, at most once a frame; a backend whose folder is a
+    /// copy of other storage (the browser's) copies it out.
+    virtual void PersistentDataChanged() {}
 };
 
 }  // namespace engine

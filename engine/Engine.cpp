@@ -34,7 +34,15 @@ Engine::~Engine() {
     auto roots = roots_;
     for (auto& r : roots) DestroyNow(r.get());
     graveyard_.clear();
-    if (settings_) settings_->Commit();
+    if (settings_) CommitPersistentData();
+}
+
+void Engine::CommitPersistentData() {
+    settings_->Commit();
+    const unsigned long long commits = settings_->durableCommits();
+    if (commits != durableCommitsSeen_ || persistentDataChanged_) backend_->PersistentDataChanged();
+    durableCommitsSeen_ = commits;
+    persistentDataChanged_ = false;
 }
 
 void Engine::AddSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }
@@ -85,7 +93,7 @@ void Engine::Step(float dt) {
         const std::string name = pendingScene_;
         DoLoadScene(options_.dataDir + "/scenes/" + name + ".json", name);
     }
-    settings_->Commit();
+    CommitPersistentData();
     input_.EndFrame();
     graveyard_.clear();
     componentGraveyard_.clear();

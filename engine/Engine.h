@@ -154,6 +154,9 @@ public:
     AudioClip LoadAudioClip(std::string_view path) const;
     /// Opens http and https addresses; anything else is refused with a log line.
     void OpenURL(std::string_view url);
+    /// Game code that wrote a file of the persistent data folder says so; the backend hears of it at
+    /// the end of the frame, together with the settings commit.
+    void PersistentDataChanged() { persistentDataChanged_ = true; }
     /// Ends the run after this frame.
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_ || backend_->quitRequested(); }
@@ -198,6 +201,8 @@ private:
     GameObject* Attach(std::shared_ptr<GameObject> go, GameObject* parent);
     static bool ByExecutionOrder(const Component* a, const Component* b);
     bool DoLoadScene(const std::string& path, const std::string& sceneName);
+    /// Commits the settings and tells the backend when persistent data changed.
+    void CommitPersistentData();
 
     std::unique_ptr<Backend> backend_;
     std::unique_ptr<SettingsStore> settings_;
@@ -225,6 +230,8 @@ private:
     std::vector<Collider2D*> colliders_;
     std::map<std::string, std::shared_ptr<const SceneDef>, std::less<>> sceneCache_;
     bool quitRequested_ = false;
+    bool persistentDataChanged_ = false;
+    unsigned long long durableCommitsSeen_ = 0;
     unsigned long long seq_ = 0;
     DrawList drawList_;
     std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> textureCache_;

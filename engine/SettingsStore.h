@@ -39,6 +39,9 @@ class SettingsStore {
     virtual void SetString(std::string_view key, std::string_view value) = 0;
     /// Makes every write so far durable.
     virtual void Commit() = 0;
+    /// Bumped by every Commit() that made writes durable (0 for a store that keeps nothing); the engine
+    /// watches it to tell the backend that the persistent data folder changed.
+    virtual unsigned long long durableCommits() const { return 0; }
     /// Every entry, sorted by key, including writes not yet committed.
     virtual std::vector<SettingsEntry> Entries() = 0;
 

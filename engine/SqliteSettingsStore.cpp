@@ -478,8 +478,14 @@ void SqliteSettingsStore::SetString(std::string_view key, std::string_view value
 void SqliteSettingsStore::Commit() {
     if (sqlite3_get_autocommit(db_)) return;  // nothing accessed since the last commit
     // A busy commit keeps its transaction open and is tried again at the next commit.
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    const int changes = sqlite3_total_changes(db_);
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         log::Error("[Settings] Committing to " + Quoted(path_) + " failed: " + ErrorOf(db_));
+        return;
+    }
+    // A frame that only read commits nothing new.
+    if (changes != changesCommitted_) ++durableCommits_;
+    changesCommitted_ = changes;
 }
 
 std::vector<SettingsEntry> SqliteSettingsStore::Entries() {

@@ -35,6 +35,7 @@ class SqliteSettingsStore final : public SettingsStore {
     void SetString(std::string_view key, std::string_view value) override;
     /// Commits the open transaction, if any. A failed commit logs one error.
     void Commit() override;
+    unsigned long long durableCommits() const override { return durableCommits_; }
     std::vector<SettingsEntry> Entries() override;
 
   private:
@@ -56,6 +57,8 @@ class SqliteSettingsStore final : public SettingsStore {
     sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* all_ = nullptr;
+    int changesCommitted_ = 0;
+    unsigned long long durableCommits_ = 0;
 };
 
 }  // namespace engine

@@ -439,6 +439,8 @@ void GameManager::Save() {
     }
     fs::rename(tmp, path, ec);
     if (ec) engine::log::Error("[GameManager] Could not replace " + path + ": " + ec.message());
+    else
+        engine().PersistentDataChanged();
 }
 
 bool GameManager::LoadSave() {

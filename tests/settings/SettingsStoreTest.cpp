@@ -15,8 +15,10 @@
 #include <limits>
 #include <map>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
+#include "engine/backends/headless/HeadlessBackend.h"
 #include "tests/ScratchMount.h"
 #include "tests/settings/Fixtures.h"
 
@@ -559,6 +561,44 @@ TEST_F(SqliteStore, AKilledWriterLosesNoCommittedFrame) {
         ++frames;
     }
     EXPECT_GT(frames, seen);
+}
+
+// A backend whose data folder mirrors other storage (the browser's) copies it out when told; it must
+// hear of every frame that made a write durable, and of no frame that only read.
+TEST(PersistentDataChanged, FollowsDurableCommitsAndSaves) {
+    TempDir dir;
+    auto backend = std::make_unique<engine::HeadlessBackend>();
+    engine::HeadlessBackend* b = backend.get();
+    {
+        engine::Engine e(std::move(backend), SettingsStore::Open(dir.path()), nullptr, {});
+        e.Step(0.016f);
+        EXPECT_EQ(b->persistentDataChanges, 0) << "an empty frame";
+        e.settings().SetInt("coinsPlayer", 5);
+        e.Step(0.016f);
+        EXPECT_EQ(b->persistentDataChanges, 1) << "a frame that wrote";
+        EXPECT_EQ(e.settings().GetInt("coinsPlayer"), 5);
+        e.Step(0.016f);
+        EXPECT_EQ(b->persistentDataChanges, 1) << "a frame that only read";
+        e.PersistentDataChanged();
+        e.settings().SetInt("coinsPlayer", 6);
+        e.Step(0.016f);
+        EXPECT_EQ(b->persistentDataChanges, 2) << "a save and a write in one frame: told once";
+        e.settings().SetInt("coinsPlayer", 7);
+    }
+    EXPECT_EQ(b->persistentDataChanges, 3) << "the write committed on quit";
+}
+
+// A store that keeps nothing has nothing to copy out; a file written by the game still counts.
+TEST(PersistentDataChanged, InMemoryStoreOnlyForFiles) {
+    auto backend = std::make_unique<engine::HeadlessBackend>();
+    engine::HeadlessBackend* b = backend.get();
+    engine::Engine e(std::move(backend), SettingsStore::CreateInMemory(), nullptr, {});
+    e.settings().SetInt("coinsPlayer", 5);
+    e.Step(0.016f);
+    EXPECT_EQ(b->persistentDataChanges, 0);
+    e.PersistentDataChanged();
+    e.Step(0.016f);
+    EXPECT_EQ(b->persistentDataChanges, 1);
 }
 
 }  // namespace

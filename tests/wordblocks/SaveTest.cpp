@@ -12,8 +12,11 @@ TEST(SaveData, WrittenFirstWhenALevelStarts) {
     EXPECT_EQ(run.gm()->currentHints, 3);  // startingHints
     EXPECT_FALSE(std::filesystem::exists(run.SavePath()));
     EXPECT_EQ(GameManager::SaveDataPath(), run.SavePath());
+    const int told = run.h.backend().persistentDataChanges;
     run.ChooseCategory("Animals");
     EXPECT_EQ(run.ReadFile(run.SavePath()), kFreshAnimals0);
+    // A backend that mirrors the folder elsewhere hears of the new file.
+    EXPECT_GT(run.h.backend().persistentDataChanges, told);
 }
 
 // CAT found (C in cell 4, A in 8, T in 5) and one hint shown, then a new run.

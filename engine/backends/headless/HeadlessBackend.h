@@ -32,6 +32,7 @@ public:
     void OpenURL(std::string_view url) override { openedUrls.emplace_back(url); }
     bool quitRequested() const override { return quit; }
     double WallClockMs() override { return wallClockMs; }
+    void PersistentDataChanged() override { ++persistentDataChanges; }
 
     struct Voice {
         std::string clip;
@@ -45,8 +46,10 @@ public:
     double wallClockMs = 0;
     bool quit = false;
     int framesPresented = 0;
+    /// Times the engine said that the persistent data folder changed.
+    int persistentDataChanges = 0;
 
-private:
+  private:
     int width_, height_;
 };
 
