@@ -438,9 +438,11 @@ void GameManager::Save() {
         }
     }
     fs::rename(tmp, path, ec);
-    if (ec) engine::log::Error("[GameManager] Could not replace " + path + ": " + ec.message());
-    else
-        engine().PersistentDataChanged();
+    if (ec) {
+        engine::log::Error("[GameManager] Could not replace " + path + ": " + ec.message());
+        return;
+    }
+    engine().PersistentDataChanged();
 }
 
 bool GameManager::LoadSave() {
