@@ -1,10 +1,10 @@
 #include "quiz/Game_Controller.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "content/PlayerPrefsArray.h"
 #include "content/Texts_Changer.h"
-#include "engine/Utf8.h"
 #include "engine/Animation.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -13,6 +13,7 @@
 #include "engine/Rendering.h"
 #include "engine/SceneLoader.h"
 #include "engine/SettingsStore.h"
+#include "engine/Utf8.h"
 #include "shell/Effect_Button.h"
 #include "shell/RefreshQuizSelectionLevels.h"
 #include "shell/Sounds.h"
@@ -29,6 +30,20 @@ constexpr const char* kAlphabet[] = {"天", "地", "下", "有", "愛", "親", "
                                      "才", "子", "太", "癢", "陽", "月", "亮", "的", "心", "星",
                                      "文", "武", "問", "家", "和", "玩", "萬", "想", "小", "大",
                                      "手", "國", "女", "難", "前", "後", "新"};
+// Fill letters for answers written in Latin letters: Chinese fill letters beside them would give the
+// answer away. Capitals, Ñ and the accented vowels Spanish titles use.
+constexpr const char* kLatinAlphabet[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K",
+                                          "L", "M", "N", "Ñ", "O", "P", "Q", "R", "S", "T", "U",
+                                          "V", "W", "X", "Y", "Z", "Á", "É", "Í", "Ó", "Ú", "Ü"};
+
+// True for a unit that is a Latin letter (ASCII or Latin-1 letters such as Ñ and Á).
+bool IsLatinLetter(const std::string& unit) {
+    if (unit.size() == 1) return std::isalpha(static_cast<unsigned char>(unit[0])) != 0;
+    // Two-byte UTF-8 of U+00C0 to U+00FF, but not the signs × and ÷.
+    if (unit.size() != 2 || static_cast<unsigned char>(unit[0]) != 0xC3) return false;
+    const auto second = static_cast<unsigned char>(unit[1]);
+    return second != 0x97 && second != 0xB7;
+}
 
 // Start x of a row, indexed by its length in units (1 to 11 and more).
 constexpr float kStartX[] = {0,       0,     -0.247f, -0.496f, -0.741f, -0.992f,
@@ -74,7 +89,9 @@ std::string LevelWordNumber(engine::SettingsStore& store, int add) {
 }  // namespace
 
 Game_Controller::Game_Controller()
-    : allLetters(kPoolSize), alphabet(std::begin(kAlphabet), std::end(kAlphabet)) {}
+    : allLetters(kPoolSize),
+      alphabet(std::begin(kAlphabet), std::end(kAlphabet)),
+      latinAlphabet(std::begin(kLatinAlphabet), std::end(kLatinAlphabet)) {}
 
 std::mt19937& Game_Controller::Rng() {
     static std::mt19937 rng{std::random_device{}()};
@@ -235,15 +252,18 @@ void Game_Controller::CombineLetters() {
 }
 
 void Game_Controller::ArraySpaceFilling() {
-    std::uniform_int_distribution<int> pick(0, static_cast<int>(alphabet.size()) - 1);
+    const bool latin = std::any_of(units_.begin(), units_.end(), IsLatinLetter);
+    const std::vector<std::string>& fill = latin ? latinAlphabet : alphabet;
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(fill.size()) - 1);
     for (auto& letter : allLetters) {
         if (!letter || *letter == " " || *letter == "/") {
-            if (alphabet.empty()) {
-                engine::log::Error("Game_Controller: no fill letters in alphabet");
+            if (fill.empty()) {
+                engine::log::Error(std::string("Game_Controller: no fill letters in ") +
+                                   (latin ? "latinAlphabet" : "alphabet"));
                 letter = "";
                 continue;
             }
-            letter = alphabet[pick(Rng())];
+            letter = fill[pick(Rng())];
         }
     }
 }
@@ -423,8 +443,13 @@ void Game_Controller::ChecksWinOrLose() {
     GameObject* last = SlotAt(n - 1);
     if (!last && !reportedNoLastSlot_) {
         reportedNoLastSlot_ = true;
-        engine::log::Error("Game_Controller: the answer \"" + word +
-                           "\" ends with a space or a slash; a full answer is told by its count alone");
+        if (n >= kPoolSize) {
+            engine::log::Error("Game_Controller: the answer \"" + word + "\" has " + std::to_string(n) +
+                               " units, too many to build; the level has no answer slots");
+        } else {
+            engine::log::Error("Game_Controller: the answer \"" + word +
+                               "\" ends with a space or a slash; a full answer is told by its count alone");
+        }
     }
     // Without a slot at the end, lettersPressed == n still means every slot is filled.
     const bool lastFilled = !last || !LetterOf(last).empty();

@@ -31,8 +31,10 @@ class Game_Controller : public engine::Component {
     engine::TemplateRef buttonAnswerTemplate;
     /// The letter pool: the text of each button.
     std::vector<std::optional<std::string>> allLetters;
-    /// The fill letters.
+    /// The fill letters of answers written in Chinese characters.
     std::vector<std::string> alphabet;
+    /// The fill letters of answers that hold a Latin letter (Spanish): capitals, Ñ, accented vowels.
+    std::vector<std::string> latinAlphabet;
     int Xposition = 0;
     bool slashFounded = false;
     int positionSlash = 0;

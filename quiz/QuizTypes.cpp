@@ -10,6 +10,7 @@ void RegisterQuizTypes(engine::TypeRegistry& registry) {
     registry.Register<Game_Controller>("Game_Controller")
         .Field("word", &Game_Controller::word)
         .Field("alphabet", &Game_Controller::alphabet)
+        .Field("latinAlphabet", &Game_Controller::latinAlphabet)
         .Field("buttonTemplate", &Game_Controller::buttonTemplate)
         .Field("buttonAnswerTemplate", &Game_Controller::buttonAnswerTemplate)
         .Field("AreYouSureWindow", &Game_Controller::AreYouSureWindow)

@@ -1,4 +1,5 @@
 #include <map>
+#include <set>
 
 #include "QuizFixture.h"
 
@@ -94,6 +95,46 @@ TEST(QuizSetup, PoolHoldsEveryLetterOnTwentyFourButtons) {
     }
 }
 
+TEST(QuizSetup, FillLettersMatchTheScriptOfTheAnswer) {
+    const std::set<std::string> latin = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K",
+                                         "L", "M", "N", "Ñ", "O", "P", "Q", "R", "S", "T", "U",
+                                         "V", "W", "X", "Y", "Z", "Á", "É", "Í", "Ó", "Ú", "Ü"};
+    struct Case {
+        const char* name;
+        int language, level;
+        bool latinPool;
+    };
+    const Case cases[] = {
+        {"Chinese answer", 0, 0, false},
+        {"Spanish answer", 1, 0, true},
+        {"Latin letters in language 0", 0, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            QuizRun run;
+            Game_Controller::Seed(seed);
+            run.store().SetInt("numberLanguae", c.language);
+            ASSERT_TRUE(run.Load("Words_Database", c.level));
+            Game_Controller* gc = run.gc();
+            const std::set<std::string> chinese(gc->alphabet.begin(), gc->alphabet.end());
+            const std::set<std::string> answer(gc->separedWord.begin(), gc->separedWord.end());
+            std::multiset<std::string> pool;
+            for (auto* b : run.Buttons()) {
+                ASSERT_NE(b, nullptr);
+                const std::string letter = QuizRun::Text(b->transform().Find("Letter"));
+                pool.insert(letter);
+                if (answer.count(letter)) continue;
+                EXPECT_TRUE(c.latinPool ? latin.count(letter) : chinese.count(letter)) << letter;
+            }
+            for (const auto& u : gc->separedWord) {
+                if (u == " " || u == "/") continue;
+                EXPECT_TRUE(pool.count(u)) << u;
+            }
+        }
+    }
+}
+
 TEST(QuizSetup, TwentyThreeUnitsBuildTwentyFourAreRefused) {
     QuizRun run;
     ASSERT_TRUE(run.Load("Words_Database", 5));
@@ -109,6 +150,11 @@ TEST(QuizSetup, TwentyThreeUnitsBuildTwentyFourAreRefused) {
     // The picture is still shown and the counters refreshed.
     EXPECT_TRUE(longer.Find("GAME/Image")->GetComponent<engine::MeshRenderer>()->material.mainTexture);
     EXPECT_EQ(longer.Text("GAME/CoinsInGame/TotalCoinsPlayer"), "20");
+    // A hint on it says why nothing fills, not that the answer ends with a gap.
+    longer.Tap("GAME/HelpSolveWord");
+    longer.Tap("AreYouSureWindow(Clone)/ButtonOk");
+    EXPECT_FALSE(engine::log::Contains(engine::LogLevel::Error, "ends with a space or a slash"));
+    EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error, "has 24 units, too many to build"));
 }
 
 TEST(QuizSetup, NoLevelChosenBuildsTheDefaultWord) {
