@@ -38,6 +38,25 @@ constexpr Caption kCaptions[] = {
     {"QUIZ_SELECTION/Canvas/TopBox/TotalPorcent/Text", 15},
 };
 
+// Captions of the shipped scene that the text table has no entry for. They follow the language
+// too: Spanish in language 1, Traditional Chinese in every other. A scene without one of these
+// objects simply does not show it.
+struct OwnCaption {
+    const char* path;
+    const char* chinese;
+    const char* spanish;
+};
+
+constexpr OwnCaption kOwnCaptions[] = {
+    {"MENU/Banner/Caption", "看圖猜劇名", "Adivina el drama"},
+    {"MENU/buttonVexaro/PlayText", "字塊遊戲", "Bloques de letras"},
+    {"MENU/buttonVexaro/PlayTextShadow", "字塊遊戲", "Bloques de letras"},
+    {"GAME/HelpSolveWord/Label", "答", "ABC"},
+    {"GAME/HelpSolveWord/Price", "全部", "todo"},
+    {"GAME/HelpAddLetter/Label", "字", "A"},
+    {"GAME/HelpAddLetter/Price", "一個", "una letra"},
+};
+
 }  // namespace
 
 bool Texts_Changer::SetText(engine::GameObject* go, std::string_view text) {
@@ -97,5 +116,10 @@ void Texts_Changer::Refresh_Language() {
         } else if (!SetText(go, text)) {
             engine::log::Error(std::string("Texts_Changer: the object \"") + c.path + "\" has no text");
         }
+    }
+    for (const OwnCaption& c : kOwnCaptions) {
+        engine::GameObject* go = e.Find(c.path);
+        if (go && !SetText(go, language == 1 ? c.spanish : c.chinese))
+            engine::log::Error(std::string("Texts_Changer: the object \"") + c.path + "\" has no text");
     }
 }

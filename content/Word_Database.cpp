@@ -34,8 +34,9 @@ const char* const kSpanish[Word_Database::kTexts] = {
     " monedas",
     "Califica ahora!",
     "Después",
-    "",
-    "",
+    // The rate and quit buttons need a caption in Spanish too.
+    "Calificar",
+    "Salir",
 };
 
 const char* const kChinese[Word_Database::kTexts] = {

@@ -67,7 +67,8 @@ TEST(WordDatabase, DefaultsAndTheTextTable) {
     EXPECT_EQ(db.uiTextsLang[1][19], " palabras para desbloquear.");
     EXPECT_EQ(db.uiTextsLang[1][9], "No tienes las\nmonedas necesarias.");
     EXPECT_EQ(db.uiTextsLang[1][12], "Porcengaje total");
-    EXPECT_EQ(db.uiTextsLang[1][25], "");
+    EXPECT_EQ(db.uiTextsLang[1][25], "Calificar");
+    EXPECT_EQ(db.uiTextsLang[1][26], "Salir");
     for (int l = 2; l < 14; ++l)
         for (const auto& t : db.uiTextsLang[l]) EXPECT_EQ(t, "");
     EXPECT_EQ(db.UiText(14, 0), "");
@@ -86,7 +87,7 @@ TEST(TextsChanger, CaptionsFollowTheStoredLanguage) {
     };
     const Case cases[] = {
         {0, "Vexaro", "給予評價", "Vexaro遊戲", "選擇地區", "好的", "不好"},
-        {1, "JUGAR", "", "MENU", "Selección de categoría", "OK", "NO"},
+        {1, "JUGAR", "Calificar", "MENU", "Selección de categoría", "OK", "NO"},
         {5, "", "", "", "", "", ""},
     };
     for (const Case& c : cases) {
@@ -110,7 +111,7 @@ TEST(TextsChanger, RefreshAppliesANewLanguageAtOnce) {
     ASSERT_TRUE(run.Load("Pair", 0));
     run.store().SetInt("numberLanguae", 1);
     Texts_Changer::Refresh_Language();
-    EXPECT_EQ(run.Text("MENU/buttonMore/PlayTextShadow"), "");
+    EXPECT_EQ(run.Text("MENU/buttonMore/PlayTextShadow"), "Salir");
     EXPECT_EQ(run.Text("QUIZ_SELECTION/Canvas/TopBox/TotalPorcent/Text"), "Porcentaje resuelto");
     run.h.Press(QuizRun::At(run.Find("GAME/HelpAddLetter")));
     EXPECT_EQ(QuizRun::Text(run.Find("AreYouSureWindow(Clone)/TextOk")), "OK");

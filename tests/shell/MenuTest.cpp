@@ -47,6 +47,38 @@ TEST(Menu, LanguagePanelOffersTheOtherLanguagesAndApplies) {
     EXPECT_EQ(run.store().GetString("language"), "Español");
 }
 
+// Captions the text table has no entry for follow the language as well: Spanish in language 1,
+// Traditional Chinese in every other.
+TEST(Menu, SceneCaptionsFollowTheLanguage) {
+    struct Case {
+        int language;
+        const char* banner;
+        const char* wordBlocks;
+        const char* rate;
+        const char* quit;
+        const char* solveHint;
+        const char* letterHint;
+    };
+    const Case cases[] = {
+        {0, "看圖猜劇名", "字塊遊戲", "給予評價", "退出遊戲", "答", "字"},
+        {1, "Adivina el drama", "Bloques de letras", "Calificar", "Salir", "ABC", "A"},
+        {5, "看圖猜劇名", "字塊遊戲", "", "", "答", "字"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        ShellRun run;
+        run.store().SetInt("numberLanguae", c.language);
+        ASSERT_TRUE(run.LoadShipped());
+        EXPECT_EQ(run.Text("MENU/Banner/Caption"), c.banner);
+        EXPECT_EQ(run.Text("MENU/buttonVexaro/PlayText"), c.wordBlocks);
+        EXPECT_EQ(run.Text("MENU/buttonVexaro/PlayTextShadow"), c.wordBlocks);
+        EXPECT_EQ(run.Text("MENU/buttonRate/PlayText"), c.rate);
+        EXPECT_EQ(run.Text("MENU/buttonMore/PlayTextShadow"), c.quit);
+        EXPECT_EQ(run.Text("GAME/HelpSolveWord/Label"), c.solveHint);
+        EXPECT_EQ(run.Text("GAME/HelpAddLetter/Label"), c.letterHint);
+    }
+}
+
 TEST(Menu, LikeRewardIsGrantedOnce) {
     ShellRun run;
     run.store().SetInt("coinsPlayer", 100);
