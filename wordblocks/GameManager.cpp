@@ -3,6 +3,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "boardgen/Utilities.h"
@@ -94,15 +95,18 @@ void GameManager::Start() {
     letterTilePool_ = ObjectPool(engine(), letterTileTemplate, 16, gameObject());
     levels_.clear();
     levelOrder_.clear();
+    // A name is a category's identity (board ids, save entries, list rows): a second category of the
+    // same name would make the next-level search cycle, so it is left out.
+    std::set<std::string> names;
+    std::erase_if(categoryInfos, [&names](const CategoryInfo& info) {
+        if (names.insert(info.name).second) return false;
+        engine::log::Error("[GameManager] There is more than one CategoryInfo with the name \"" + info.name +
+                           "\"; the later one is left out.");
+        return true;
+    });
     for (const auto& info : categoryInfos) {
-        auto it = levels_.find(info.name);
-        if (it == levels_.end()) {
-            it = levels_.emplace(info.name, std::vector<Level>{}).first;
-            levelOrder_.push_back(info.name);
-        } else {
-            engine::log::Warning("There is more than one CategoryInfo with the same name: " + info.name +
-                                 ", they will be merged.");
-        }
+        auto it = levels_.emplace(info.name, std::vector<Level>{}).first;
+        levelOrder_.push_back(info.name);
         for (const auto& li : info.levelInfos) {
             Level level;
             level.index = static_cast<int32_t>(it->second.size());

@@ -49,24 +49,34 @@ TEST(GameManager, ACompletedCategoryStartsALaterOneOrNothing) {
     EXPECT_FALSE(run2.gm()->ActiveLevel().has_value());
 }
 
-TEST(GameManager, SameNamedCategoriesMergeAndEmptyOnesCountAsDone) {
+TEST(GameManager, ALaterSameNamedCategoryIsLeftOutAndEmptyOnesCountAsDone) {
     WordBlocksRun run;
     ASSERT_TRUE(run.LoadWithCategories({Category("Animals", 2, "quiz/pictures/ChineseDramas.json#1"),
                                         Category("Food", 0),
                                         Category("Animals", 3, "quiz/pictures/ChineseDramas.json#2")}));
-    EXPECT_TRUE(engine::log::Contains(
-        "There is more than one CategoryInfo with the same name: Animals, they will be merged."));
+    EXPECT_EQ(engine::log::Count(engine::LogLevel::Error), 1);
+    EXPECT_TRUE(
+        engine::log::Contains("[GameManager] There is more than one CategoryInfo with the name \"Animals\"; "
+                              "the later one is left out."));
     const auto& animals = run.gm()->levels().at("Animals");
-    ASSERT_EQ(animals.size(), 5u);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(animals[i].index, i);
-    ASSERT_TRUE(animals[1].categoryIcon && animals[2].categoryIcon);
+    ASSERT_EQ(animals.size(), 2u);
+    ASSERT_TRUE(animals[1].categoryIcon);
     EXPECT_EQ(animals[1].categoryIcon->name, "1");
-    EXPECT_EQ(animals[2].categoryIcon->name, "2");  // the second record's own icon
     // One row per name; the row of an empty category shows its mark.
     EXPECT_EQ(run.screens()->categoryListItems().size(), 2u);
     EXPECT_TRUE(run.screens()->categoryListItems().at("Food")->completed());
     EXPECT_EQ(run.Text("Canvas/CategoryListScreen/CategoryList/CategoryListItem(Clone)/Info"),
-              "Animals words關卡進度: 0/5");
+              "Animals words關卡進度: 0/2");
+}
+
+// Every level of the duplicated name completed: the next-level search ends instead of cycling.
+TEST(GameManager, NextLevelAfterAllLevelsOfADuplicatedNameEnds) {
+    WordBlocksRun run;
+    run.WriteSave(R"({"completedLevels":["Animals;0","Animals;1","Food;0"]})");
+    ASSERT_TRUE(
+        run.LoadWithCategories({Category("Animals", 2), Category("Food", 1), Category("Animals", 1)}));
+    EXPECT_FALSE(run.gm()->StartLevel("Animals"));
+    EXPECT_FALSE(run.gm()->ActiveLevel().has_value());
 }
 
 TEST(GameManager, BoardIdsReplaceBlanks) {
