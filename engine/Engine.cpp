@@ -421,6 +421,15 @@ std::vector<Camera*> Engine::cameras() const {
     return out;
 }
 
+std::optional<Vector2> Engine::ScreenPointOf(const GameObject& go) {
+    for (const auto& system : systems_)
+        if (auto p = system->ScreenPointOf(*this, go)) return p;
+    Camera* cam = mainCamera();
+    if (!cam) return std::nullopt;
+    const Vector3 s = cam->WorldToScreenPoint(go.transform().position());
+    return Vector2{s.x, s.y};
+}
+
 Camera* Engine::mainCamera() const {
     auto cams = cameras();
     for (Camera* c : cams)

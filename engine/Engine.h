@@ -45,6 +45,9 @@ public:
     virtual void BeforeRender(Engine&) {}
     /// Adds draw passes after those of the cameras (screen-space overlays).
     virtual void Render(Engine&, DrawList&) {}
+    /// The screen point (bottom-left origin) of an object that this system draws without a camera,
+    /// or nothing when the object is not one of those.
+    virtual std::optional<Vector2> ScreenPointOf(Engine&, const GameObject&) const { return std::nullopt; }
 };
 
 struct EngineOptions {
@@ -135,6 +138,9 @@ public:
     // --- cameras and physics --------------------------------------------------------------------
     /// The enabled camera on "Main Camera", else the enabled camera of lowest depth.
     Camera* mainCamera() const;
+    /// Where an object is on the screen (bottom-left origin): asked of the systems first (screen-space
+    /// overlays), else through the main camera; nothing without a camera.
+    std::optional<Vector2> ScreenPointOf(const GameObject& go);
     std::vector<Camera*> cameras() const;
     /// Zero-direction ray cast: the enabled collider on an active object whose shape contains the point,
     /// nearest to the camera (smallest z, then the one drawn last).

@@ -1,7 +1,5 @@
 #include "engine/Replay.h"
 
-#include "engine/GameObject.h"
-
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -10,6 +8,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -206,8 +205,8 @@ std::vector<std::string> ReplayPlayer::BeforeFrame(Engine& engine, float dt) {
                 p = lastPress_;
             } else {
                 GameObject* go = engine.Find(e.object);
-                Camera* cam = engine.mainCamera();
-                if (!go || !cam) {
+                const std::optional<Vector2> at = go ? engine.ScreenPointOf(*go) : std::nullopt;
+                if (!at) {
                     log::Error("Replay line " + std::to_string(e.line) + ": " +
                                (go ? "no main camera" : "no object \"" + e.object + "\"") + " to tap");
                     if (e.kind == ReplayEvent::Kind::PointerDown && next_ < replay_.events.size() &&
@@ -215,9 +214,7 @@ std::vector<std::string> ReplayPlayer::BeforeFrame(Engine& engine, float dt) {
                         ++next_;  // nor its release
                     continue;
                 }
-                const Vector3 w = go->transform().position();
-                const Vector3 s = cam->WorldToScreenPoint(w);
-                p = {s.x, s.y};
+                p = *at;
             }
         }
         if (e.kind == ReplayEvent::Kind::PointerDown) lastPress_ = p;

@@ -254,6 +254,16 @@ void UiSystem::BeforeRender(Engine& engine) {
     layout::Run(engine);
 }
 
+std::optional<Vector2> UiSystem::ScreenPointOf(Engine&, const GameObject& go) const {
+    const Canvas* root = RootCanvas(go);
+    auto* rt = go.GetComponent<RectTransform>();
+    if (!root || !rt || root->renderMode != RenderMode::ScreenSpaceOverlay) return std::nullopt;
+    // A screen-space canvas's world units are screen pixels.
+    Vector3 corners[4];
+    rt->GetWorldCorners(corners);
+    return Vector2{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+}
+
 void EmitCanvas(GameObject& root, UiDrawContext& ctx) {
     Emit(root, ctx);
 }

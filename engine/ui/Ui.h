@@ -25,6 +25,8 @@ class UiSystem : public EngineSystem {
     /// Screen-space canvases get a pass of their own each, drawn over the cameras in sortingOrder.
     /// (World-space canvases are drawn by the cameras, as renderers.)
     void Render(Engine& engine, DrawList& list) override;
+    /// The centre of a rectangle on a screen-space canvas.
+    std::optional<Vector2> ScreenPointOf(Engine& engine, const GameObject& go) const override;
 
     /// The topmost graphic that takes presses under a screen point (bottom-left origin), or nullptr.
     Graphic* Raycast(Engine& engine, Vector2 screen) const;

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "UiFixture.h"
+#include "engine/Replay.h"
 #include "engine/TypeRegistry.h"
 
 namespace uitest {
@@ -51,6 +52,20 @@ class ButtonTest : public UiTest {
     Counter* counter = nullptr;
     Button* button = nullptr;
 };
+
+// A scripted tap on a screen-space element aims at the middle of its rectangle, not at its
+// canvas position taken as a world point.
+TEST_F(ButtonTest, ReplayTapOnAnElementClicksIt) {
+    std::string error;
+    auto replay = engine::Replay::Parse("tap-object Canvas/Play\n", "r", error);
+    ASSERT_TRUE(replay) << error;
+    engine::ReplayPlayer player(std::move(*replay));
+    for (int frame = 0; frame < 3 && !player.finished(); ++frame) {
+        player.BeforeFrame(h.engine(), 1.0f / 60);
+        h.Step();
+    }
+    EXPECT_EQ(counter->calls, (std::vector<std::string>{"Add", "AddBy 10"}));
+}
 
 TEST_F(ButtonTest, ReleaseOverTheButtonRunsSceneBindingsThenListeners) {
     button->onClick.AddListener([&] { counter->calls.push_back("listener"); });
