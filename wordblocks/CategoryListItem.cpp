@@ -3,14 +3,22 @@
 #include "engine/GameObject.h"
 #include "engine/ui/Graphic.h"
 
+void ShowCategoryIcon(engine::ui::Image* image, const std::optional<engine::Sprite>& icon) {
+    if (!image || !icon) return;
+    image->sprite = icon;
+    image->color = engine::Color{};
+    auto& t = image->gameObject()->transform();
+    for (int i = 0; i < t.childCount(); ++i)
+        if (engine::GameObject* child = t.GetChild(i)) child->SetActive(false);
+}
+
 void CategoryListItem::Initialize(const std::string& categoryName, const std::string& description,
                                   const std::optional<engine::Sprite>& icon, OnItemClicked onItemClicked) {
     categoryName_ = categoryName;
     description_ = description;
     onItemClicked_ = std::move(onItemClicked);
     if (auto* t = categoryText.get()) t->text = categoryName;
-    // Without a picture the icon keeps its plain tinted square.
-    if (auto* img = iconImage.get(); img && icon) img->sprite = icon;
+    ShowCategoryIcon(iconImage.get(), icon);
 }
 
 void CategoryListItem::UpdateDescriptionText(int numberOfLevels, int totalCompletedLevels) {

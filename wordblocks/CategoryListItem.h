@@ -12,6 +12,10 @@ class Image;
 class Text;
 }  // namespace engine::ui
 
+/// Shows a category's picture in an icon image, untinted, in place of the placeholder drawn by the
+/// image's children; without a picture the image keeps its tinted square and placeholder.
+void ShowCategoryIcon(engine::ui::Image* image, const std::optional<engine::Sprite>& icon);
+
 /// One row of the word-blocks category list: title, progress line, icon, completed mark.
 class CategoryListItem : public engine::Component {
   public:

@@ -176,7 +176,7 @@ void ScreenUIManager::BoardCompleted(const std::string& category, int levelNumbe
     UpdateDescriptionText(category, numberOfLevels, totalCompletedLevels);
     if (auto* t = completedCategoryText.get()) t->text = category;
     if (auto* t = completedLevelText.get()) t->text = "第 " + std::to_string(levelNumber) + " 關";
-    if (auto* img = completedIconImage.get(); img && icon) img->sprite = icon;
+    ShowCategoryIcon(completedIconImage.get(), icon);
     if (RectTransform* overlay = transitionLevelScreen.get()) {
         const float w = overlay->rect().width;
         overlay->anchoredPosition = {w, overlay->anchoredPosition.y};

@@ -2,6 +2,10 @@
 
 #include "engine/Engine.h"
 
+void WordBlocksBack::Back() {
+    engine().LoadScene(scene);
+}
+
 void WordBlocksBack::Update() {
-    if (engine().input().backKeyUp()) engine().LoadScene(scene);
+    if (engine().input().backKeyUp()) Back();
 }

@@ -74,5 +74,7 @@ void RegisterWordBlocksTypes(engine::TypeRegistry& registry) {
         .Operation("AddHint", &GameManager::AddHint)
         .Operation("RestartBoard", &GameManager::RestartBoard)
         .Operation("shareScreenShot", &GameManager::shareScreenShot);
-    registry.Register<WordBlocksBack>("WordBlocksBack").Field("scene", &WordBlocksBack::scene);
+    registry.Register<WordBlocksBack>("WordBlocksBack")
+        .Field("scene", &WordBlocksBack::scene)
+        .Operation("Back", &WordBlocksBack::Back);
 }
