@@ -25,9 +25,14 @@ class AdsSystem : public EngineSystem {
                 ++it;
             }
         }
-        for (auto& weak : due)
-            if (auto ad = weak.lock(); ad && !ad->destroyed_)
+        for (auto& weak : due) {
+            auto ad = weak.lock();
+            if (!ad || ad->destroyed_) continue;
+            if (testModeLoads)
+                ad->loaded_ = true;
+            else
                 ad->onAdFailedToLoad.Raise("No ad network on this platform");
+        }
     }
     void Schedule(const std::shared_ptr<Ad>& ad, double due) { pending_.push_back({ad, due}); }
     bool initialized = false;
@@ -100,6 +105,9 @@ void InterstitialAd::Show() {
         log::Warning("Ads: the interstitial \"" + adUnitId() + "\" is not loaded and is not shown");
         return;
     }
+    loaded_ = false;
+    ++shown;
+    log::Info("Ads: the interstitial \"" + adUnitId() + "\" is shown");
 }
 
 }  // namespace engine::ads

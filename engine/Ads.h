@@ -10,8 +10,8 @@ class Engine;
 
 /// The advertising service as the game sees it: initialise once, a banner anchored at the bottom, an
 /// interstitial. This desktop stand-in reaches no ad network: every load fails after loadFailDelay
-/// seconds of game time, delivered on the main thread at the start of a frame, so the game's failure
-/// paths run. Nothing here blocks.
+/// seconds of game time (or succeeds, in test mode), delivered on the main thread at the start of a
+/// frame, so the game's failure paths run. Nothing here blocks.
 namespace engine::ads {
 
 /// Size of a banner in screen pixels.
@@ -29,6 +29,9 @@ struct AdRequest {};
 
 /// Seconds of game time between a load and its failure notification.
 inline float loadFailDelay = 0.5f;
+/// Test mode: loads succeed after the same delay instead of failing, so that the paths that show
+/// a loaded advert run too.
+inline bool testModeLoads = false;
 
 /// Initialises the service for this engine; onComplete runs at once. Later calls only run onComplete.
 void Initialize(Engine& engine, const std::function<void()>& onComplete);
@@ -70,10 +73,12 @@ class Ad : public std::enable_shared_from_this<Ad> {
     bool destroyed() const { return destroyed_; }
     int loadCount() const { return loads_; }
 
+  protected:
+    bool loaded_ = false;
+
   private:
     friend class AdsSystem;
     std::string adUnitId_;
-    bool loaded_ = false;
     bool destroyed_ = false;
     int loads_ = 0;
 };
@@ -95,8 +100,11 @@ class BannerView : public Ad {
 class InterstitialAd : public Ad {
   public:
     explicit InterstitialAd(std::string adUnitId) : Ad(std::move(adUnitId)) {}
-    /// Shows the advert when it is loaded; otherwise logs a warning and does nothing.
+    /// Shows the advert when it is loaded, once: it must be loaded again before it shows again.
+    /// Otherwise logs a warning and does nothing.
     void Show();
+    /// Interstitials shown so far in this run (tests).
+    static inline int shown = 0;
 };
 
 }  // namespace engine::ads

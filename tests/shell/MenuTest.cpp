@@ -113,15 +113,21 @@ TEST(Menu, ButtonsAndTapsElsewhere) {
     EXPECT_EQ(run.h.backend().openedUrls[0], build::kStoreUrl);
     EXPECT_EQ(run.h.backend().openedUrls[1], build::kWebUrl);
 
-    // The word-blocks scene is not shipped yet: its load is refused and the menu stays.
-    run.Tap("MENU/buttonVexaro");
-    run.h.Step();
-    EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error, "Main"));
-    EXPECT_NE(run.Find("MENU/buttonPlay"), nullptr);
-    EXPECT_FALSE(run.e().quitRequested());
-
     run.Tap("MENU/buttonMore");
     EXPECT_TRUE(run.e().quitRequested());
+}
+
+TEST(Menu, WordBlocksButtonOpensTheWordBlocksList) {
+    ShellRun run;
+    ASSERT_TRUE(run.LoadShipped());
+    run.Tap("MENU/buttonVexaro");
+    run.h.Step();
+    EXPECT_EQ(run.ErrorLines(), 0);
+    EXPECT_EQ(run.Find("MENU/buttonPlay"), nullptr);
+    engine::GameObject* list = run.Find("Canvas/CategoryListScreen");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->activeInHierarchy());
+    EXPECT_NE(run.Find("Canvas/CategoryListScreen/CategoryList/CategoryListItem(Clone)"), nullptr);
 }
 
 // Three languages with the second one current: the panel skips it and stacks the others upwards; the

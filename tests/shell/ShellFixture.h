@@ -18,11 +18,12 @@
 #include "quiz/Game_Controller.h"
 #include "quiz/QuizTypes.h"
 #include "shell/AdmobBanner.h"
-#include "shell/ViewportFit.h"
 #include "shell/CategoryControlOther.h"
 #include "shell/Music.h"
 #include "shell/RefreshQuizSelectionLevels.h"
 #include "shell/ShellTypes.h"
+#include "shell/ViewportFit.h"
+#include "wordblocks/WordBlocksTypes.h"
 
 /// A headless run with every game type registered. Class-level values cross tests, so each run
 /// puts them back to their start values.
@@ -35,6 +36,8 @@ struct ShellRun {
         RegisterContentTypes(h.registry());
         RegisterQuizTypes(h.registry());
         RegisterShellTypes(h.registry());
+        // The menu leads to word blocks: its scene must load for real.
+        RegisterWordBlocksTypes(h.registry());
         Music::instance.reset();
         AdmobBanner::bannerView.reset();
         AdmobBanner::init = 0;

@@ -35,52 +35,67 @@ TEST(LetterBoard, NeighboursIncludeDiagonalsAndNotTheNextRowStart) {
     EXPECT_TRUE(board->CheckCanSelectTile(24));  // nothing selected: any tile starts
 }
 
-// Animals_0 is  D O G / O C T / L W A.
+// Animals_0 is  D O G / O C T / L W A. Phones drag with a finger, desktops with the mouse: both.
 TEST(LetterBoard, DraggingBackNeitherRemovesNorRepeats) {
-    WordBlocksRun run;
-    ASSERT_TRUE(run.Load());
-    run.ChooseCategory("Animals");
-    auto& in = run.h.engine().input();
-    in.PointerDown(run.Cell(4));  // C
-    run.h.Step();
-    in.PointerMove(run.Cell(8));  // A
-    run.h.Step();
-    in.PointerMove(run.Cell(4));  // back on C
-    run.h.Step();
-    EXPECT_EQ(run.board()->selectedWord(), "CA");
-    in.PointerMove(run.Cell(0));  // D is not next to A: ignored
-    run.h.Step();
-    in.PointerMove(run.Cell(5));  // T
-    run.h.Step();
-    EXPECT_EQ(run.board()->selectedWord(), "CAT");
-    EXPECT_EQ(run.Text("Canvas/BoardScreen/SelectedWord"), "CAT");
-    in.PointerUp(run.Cell(5));
-    run.h.Step();
-    EXPECT_EQ(run.board()->selectedWord(), "");
-    EXPECT_EQ(run.Text("Canvas/BoardScreen/SelectedWord"), "");
-    EXPECT_TRUE(run.gm()->activeBoardState()->foundWords[0]);
-    EXPECT_FALSE(run.board()->letterTiles()[4]->Selected);
+    using Via = WordBlocksRun::Via;
+    for (Via via : {Via::Mouse, Via::Touch}) {
+        SCOPED_TRACE(WordBlocksRun::Name(via));
+        WordBlocksRun run;
+        ASSERT_TRUE(run.Load());
+        run.ChooseCategory("Animals");
+        run.Down(via, run.Cell(4));  // C
+        run.h.Step();
+        run.Move(via, run.Cell(8));  // A
+        run.h.Step();
+        run.Move(via, run.Cell(4));  // back on C
+        run.h.Step();
+        EXPECT_EQ(run.board()->selectedWord(), "CA");
+        run.Move(via, run.Cell(0));  // D is not next to A: ignored
+        run.h.Step();
+        run.Move(via, run.Cell(5));  // T
+        run.h.Step();
+        EXPECT_EQ(run.board()->selectedWord(), "CAT");
+        EXPECT_EQ(run.Text("Canvas/BoardScreen/SelectedWord"), "CAT");
+        run.Up(via, run.Cell(5));
+        run.h.Step();
+        EXPECT_EQ(run.board()->selectedWord(), "");
+        EXPECT_EQ(run.Text("Canvas/BoardScreen/SelectedWord"), "");
+        EXPECT_TRUE(run.gm()->activeBoardState()->foundWords[0]);
+        EXPECT_FALSE(run.board()->letterTiles()[4]->Selected);
+        // A word that is not on the level finds nothing and clears the selection.
+        run.Drag({0, 4, 8}, via);  // D C A
+        EXPECT_EQ(run.board()->selectedWord(), "");
+        EXPECT_FALSE(run.gm()->activeBoardState()->foundWords[1]);
+        // The level's other words complete it.
+        run.Drag({0, 1, 2}, via);  // DOG
+        run.h.StepSeconds(0.4f);
+        run.Drag({3, 7, 6}, via);  // OWL
+        EXPECT_TRUE(run.board()->FoundAllWords());
+    }
 }
 
 TEST(LetterBoard, APressOffTheTilesStartsNothing) {
-    WordBlocksRun run;
-    ASSERT_TRUE(run.Load());
-    run.ChooseCategory("Animals");
-    auto& in = run.h.engine().input();
-    in.PointerDown({5, 5});  // the corner of the screen
-    run.h.Step();
-    in.PointerMove(run.Cell(4));
-    run.h.Step();
-    EXPECT_EQ(run.board()->state(), LetterBoard::State::Idle);
-    EXPECT_EQ(run.board()->selectedWord(), "");
-    in.PointerUp(run.Cell(4));
-    run.h.Step();
-    // A found cell is blank and cannot start a selection either.
-    run.Drag({0, 1, 2});
-    run.h.StepSeconds(0.4f);
-    in.PointerDown(run.Cell(0));
-    run.h.Step();
-    EXPECT_EQ(run.board()->state(), LetterBoard::State::Idle);
+    using Via = WordBlocksRun::Via;
+    for (Via via : {Via::Mouse, Via::Touch}) {
+        SCOPED_TRACE(WordBlocksRun::Name(via));
+        WordBlocksRun run;
+        ASSERT_TRUE(run.Load());
+        run.ChooseCategory("Animals");
+        run.Down(via, {5, 5});  // the corner of the screen
+        run.h.Step();
+        run.Move(via, run.Cell(4));
+        run.h.Step();
+        EXPECT_EQ(run.board()->state(), LetterBoard::State::Idle);
+        EXPECT_EQ(run.board()->selectedWord(), "");
+        run.Up(via, run.Cell(4));
+        run.h.Step();
+        // A found cell is blank and cannot start a selection either.
+        run.Drag({0, 1, 2}, via);
+        run.h.StepSeconds(0.4f);
+        run.Down(via, run.Cell(0));
+        run.h.Step();
+        EXPECT_EQ(run.board()->state(), LetterBoard::State::Idle);
+    }
 }
 
 TEST(LetterBoard, TouchDragAndACancelledTouch) {

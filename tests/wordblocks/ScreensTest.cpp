@@ -99,11 +99,46 @@ TEST(Screens, AfterTheLastLevelTheListComesBack) {
     EXPECT_TRUE(run.gm()->ActiveLevel()->completed);
 }
 
-TEST(Screens, BackKeyGoesToTheQuiz) {
+// The back key and the list's on-screen back button (phones and browsers may have no back key)
+// both leave for the quiz scene, which opens on its menu.
+TEST(Screens, BackKeyAndBackButtonGoToTheQuizMenu) {
+    for (bool key : {true, false}) {
+        SCOPED_TRACE(key ? "back key" : "back button");
+        WordBlocksRun run;
+        ASSERT_TRUE(run.Load());
+        if (key)
+            run.h.engine().input().BackKeyReleased();
+        else
+            run.Click("Canvas/CategoryListScreen/Header/BackButton");
+        run.h.Step();
+        EXPECT_FALSE(run.LoggedError());
+        EXPECT_EQ(run.h.engine().Find("Canvas/Managers"), nullptr);
+        engine::GameObject* play = run.h.engine().Find("MENU/buttonPlay");
+        ASSERT_NE(play, nullptr);
+        engine::GameObject* cam = run.h.engine().Find("Main Camera");
+        ASSERT_NE(cam, nullptr);
+        EXPECT_FLOAT_EQ(cam->transform().position().x, -32);  // the menu
+    }
+}
+
+// With adverts that load, a loaded interstitial shows a second after completing an even level; an
+// odd level shows nothing, and an even level whose advert is not loaded (it was just shown) asks for
+// a new one instead.
+TEST(Screens, InterstitialShowsAfterEvenLevelsOnceLoaded) {
+    struct TestMode {
+        TestMode() { engine::ads::testModeLoads = true; }
+        ~TestMode() { engine::ads::testModeLoads = false; }
+    } testMode;
     WordBlocksRun run;
     ASSERT_TRUE(run.Load());
-    run.h.engine().input().BackKeyReleased();
-    run.h.Step();
-    // The quiz's types are not registered here, so the load is refused; it was asked for.
-    EXPECT_TRUE(engine::log::Contains("/scenes/Quiz.json\" does not load"));
+    run.h.StepSeconds(engine::ads::loadFailDelay + 0.1f);  // the advert asked for at start loads
+    const int before = engine::ads::InterstitialAd::shown;
+    const std::pair<int, int> steps[] = {{1, 0}, {2, 1}, {4, 1}, {6, 2}};  // level, shown so far
+    for (const auto& [level, shown] : steps) {
+        SCOPED_TRACE(level);
+        run.screens()->BoardCompleted("Animals", level, std::nullopt, 8, level);
+        run.h.StepSeconds(1.2f);
+        EXPECT_EQ(engine::ads::InterstitialAd::shown - before, shown);
+    }
+    EXPECT_FALSE(engine::log::Contains(engine::LogLevel::Warning, "is not loaded"));
 }

@@ -8,12 +8,16 @@
 #include <string>
 
 #include "boardgen/Utilities.h"
+#include "content/ContentTypes.h"
+#include "engine/Ads.h"
 #include "engine/Log.h"
 #include "engine/testing/Harness.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Ui.h"
+#include "quiz/QuizTypes.h"
+#include "shell/ShellTypes.h"
 #include "wordblocks/CategoryListItem.h"
 #include "wordblocks/GameManager.h"
 #include "wordblocks/LetterBoard.h"
@@ -28,6 +32,10 @@ class WordBlocksRun {
     WordBlocksRun() {
         engine::ui::RegisterTypes(h.registry());
         RegisterWordBlocksTypes(h.registry());
+        // Leaving word blocks loads the quiz scene: its types are registered so that it loads.
+        RegisterContentTypes(h.registry());
+        RegisterQuizTypes(h.registry());
+        RegisterShellTypes(h.registry());
         engine::ui::Install(h.engine());
         std::filesystem::create_directories(h.engine().persistentDataDir());
         for (const auto& e : std::filesystem::directory_iterator(h.engine().persistentDataDir()))
@@ -82,20 +90,41 @@ class WordBlocksRun {
         const engine::Vector3 p = t->transform().position();
         return {p.x, p.y};
     }
-    /// A mouse drag through cells, one frame per step.
-    void Drag(std::initializer_list<int> cells) {
+    /// How a test presses: the mouse, or one finger as phones do.
+    enum class Via { Mouse, Touch };
+    static const char* Name(Via via) { return via == Via::Mouse ? "mouse" : "touch"; }
+    void Down(Via via, engine::Vector2 p) {
+        if (via == Via::Mouse)
+            h.engine().input().PointerDown(p);
+        else
+            h.engine().input().TouchDown(0, p);
+    }
+    void Move(Via via, engine::Vector2 p) {
+        if (via == Via::Mouse)
+            h.engine().input().PointerMove(p);
+        else
+            h.engine().input().TouchMove(0, p);
+    }
+    void Up(Via via, engine::Vector2 p) {
+        if (via == Via::Mouse)
+            h.engine().input().PointerUp(p);
+        else
+            h.engine().input().TouchUp(0, p);
+    }
+    /// A drag through cells, one frame per step.
+    void Drag(std::initializer_list<int> cells, Via via = Via::Mouse) {
         bool first = true;
         engine::Vector2 last;
         for (int c : cells) {
             last = Cell(c);
             if (first)
-                h.engine().input().PointerDown(last);
+                Down(via, last);
             else
-                h.engine().input().PointerMove(last);
+                Move(via, last);
             first = false;
             h.Step();
         }
-        h.engine().input().PointerUp(last);
+        Up(via, last);
         h.Step();
     }
     /// Clicks a button by its object path.
