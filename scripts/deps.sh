@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs, only those that are missing.
+# Installs the Debian packages the project needs, only those that are missing. Packages named as
+# arguments are added (a CI stage that needs more than the build, say).
 set -euo pipefail
 PACKAGES="build-essential cmake ninja-build pkg-config git libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev libstb-dev libcli11-dev libfontconfig-dev libfreetype-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   fonts-noto-cjk fonts-noto-color-emoji sox libharfbuzz-dev libsox-fmt-base
-  xdg-utils"
+  xdg-utils $*"
 missing=()
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
