@@ -18,7 +18,7 @@ SQLITE_TARBALL="sqlite-autoconf-3520000.tar.gz"
 SQLITE_TARBALL_SHA256="f6b50b0c103392af32a8be15b2b9d25959de9a00a70c3979128aafeaa5338b3f"
 SQLITE_VERSION="3.52.0"
 
-PACKAGES="cmake ninja-build emscripten python3 python3-fonttools libstb-dev nlohmann-json3-dev googletest
+PACKAGES="cmake ninja-build emscripten python3 python3-fonttools python3-pil python3-brotli libstb-dev nlohmann-json3-dev googletest
   fonts-noto-cjk fonts-noto-color-emoji chromium"
 missing=()
 for p in $PACKAGES; do

@@ -1,0 +1,264 @@
+// The web build played in headless Chromium as a phone (390x844 CSS pixels, touch, pixel ratio 3):
+// a quiz level from the menu to the reward, the progress across a reload, the back gesture, a word
+// dragged in word blocks and its hint, and a start without network once the service worker is in.
+// Each step writes a screenshot; figures (first frame, frame time, memory) go to figures.json.
+// Usage: node phone.test.mjs URL SHOTS_DIR   (tests/browser/run.sh serves the folder and calls it)
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import {after, before, test} from 'node:test';
+import assert from 'node:assert/strict';
+import {chromium} from 'playwright-core';
+
+const [url, shots] = process.argv.slice(2);
+if (!url || !shots) {
+  console.error('usage: node phone.test.mjs URL SHOTS_DIR');
+  process.exit(2);
+}
+fs.mkdirSync(shots, {recursive: true});
+
+let browser, context, page, cdp;
+const figures = {};
+const consoleLines = [];
+let broken = false;  // a failed step leaves the game somewhere else: later steps are skipped
+
+// Steps of one run, in order; a step after a failed one is skipped rather than failing for it.
+function step(name, fn) {
+  test(name, async (t) => {
+    if (broken) return t.skip('an earlier step failed');
+    try {
+      await fn();
+    } catch (e) {
+      broken = true;
+      await shot('failed-' + name.replace(/[^a-z0-9]+/gi, '-')).catch(() => {});
+      throw e;
+    }
+  });
+}
+
+async function shot(name) {
+  await page.screenshot({path: path.join(shots, name + '.png')});
+}
+
+const hook = (fn, arg) => page.evaluate(fn, arg);
+const frames = () => hook(() => window.wpTest.frames());
+
+async function waitFrames(n) {
+  const target = (await frames()) + n;
+  await page.waitForFunction((f) => window.wpTest.frames() >= f, target, {timeout: 20000});
+}
+
+async function waitReady() {
+  await page.waitForFunction(() => window.wpTest && window.wpTest.firstFrameMs > 0, null, {timeout: 60000});
+  await waitFrames(3);
+}
+
+async function rectOf(objectPath) {
+  const r = await hook((p) => window.wpTest.objectRect(p), objectPath);
+  assert.ok(r, `no drawn object "${objectPath}"`);
+  return r;
+}
+
+async function tapObject(objectPath) {
+  const r = await rectOf(objectPath);
+  await page.touchscreen.tap(r.x + r.width / 2, r.y + r.height / 2);
+  await waitFrames(2);
+}
+
+async function waitPage(cameraX) {
+  await page.waitForFunction((x) => window.wpTest.page() === x, cameraX, {timeout: 10000});
+  await waitFrames(20);  // the reload and the first frames of the page
+}
+
+const settings = () => hook(() => window.wpTest.settings());
+
+function engineErrors() {
+  return hook(() => window.wpTest.log.filter((l) => /^\[?error/i.test(l)));
+}
+
+// A finger pressed on the first point, moved through the others, lifted on the last.
+async function drag(points) {
+  const touch = (type, p) => cdp.send('Input.dispatchTouchEvent',
+                                      {type, touchPoints: p ? [{x: p.x, y: p.y, id: 1}] : []});
+  await touch('touchStart', points[0]);
+  await waitFrames(2);
+  for (const p of points.slice(1)) {
+    await touch('touchMove', p);
+    await waitFrames(2);
+  }
+  await touch('touchEnd', null);
+  await waitFrames(2);
+}
+
+before(async () => {
+  const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
+  browser = await chromium.launch({
+    executablePath,
+    headless: true,
+    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync',
+           '--no-first-run', '--disable-quic'],
+  });
+  context = await browser.newContext({
+    viewport: {width: 390, height: 844},
+    deviceScaleFactor: 3,
+    isMobile: true,
+    hasTouch: true,
+    serviceWorkers: 'allow',
+  });
+  // Times the work of every animation frame the game asks for (its main loop runs in them).
+  await context.addInitScript(() => {
+    const raf = window.requestAnimationFrame.bind(window);
+    window.__frameWork = [];
+    window.requestAnimationFrame = (cb) => raf((t) => {
+      const start = performance.now();
+      cb(t);
+      window.__frameWork.push(performance.now() - start);
+    });
+  });
+  page = await context.newPage();
+  page.on('console', (m) => consoleLines.push(`[${m.type()}] ${m.text()}`));
+  page.on('pageerror', (e) => consoleLines.push(`[pageerror] ${e.message}`));
+  cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+});
+
+after(async () => {
+  fs.writeFileSync(path.join(shots, 'console.log'), consoleLines.join('\n') + '\n');
+  fs.writeFileSync(path.join(shots, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
+  console.log('figures: ' + JSON.stringify(figures));
+  if (browser) await browser.close();
+});
+
+step('first visit: the menu is drawn and the service worker installs', async () => {
+  await page.goto(url);
+  await waitReady();
+  figures.firstFrameMs = await hook(() => Math.round(window.wpTest.firstFrameMs));
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  await shot('01-menu');
+  assert.equal(await hook(() => window.wpTest.page()), -32);
+  assert.deepEqual(await engineErrors(), []);
+});
+
+step('play leads to the categories', async () => {
+  await tapObject('buttonPlay');
+  await waitPage(-22);
+  await shot('02-categories');
+});
+
+step('a category leads to its levels', async () => {
+  await tapObject('CATEGORY_SELECTION/Canvas/Mask/ScrollRect/Levels_Container/Words_Database');
+  await waitPage(-11);
+  await shot('03-levels');
+});
+
+let coinsBefore;
+step('a level opens on the quiz page', async () => {
+  coinsBefore = (await settings()).coinsPlayer;
+  await tapObject('QUIZ_SELECTION/Canvas/Mask/ScrollRect/Levels_Container/0');
+  await waitPage(0);
+  await shot('04-level');
+});
+
+step('frame time and memory on the quiz page', async () => {
+  await hook(() => { window.__frameWork = []; });
+  const t0 = Date.now();
+  const f0 = await frames();
+  await page.waitForTimeout(3000);
+  const work = await hook(() => window.__frameWork.slice().sort((a, b) => a - b));
+  const drawn = (await frames()) - f0;
+  const seconds = (Date.now() - t0) / 1000;
+  assert.ok(work.length > 10, 'the game drew almost no frames in 3 s');
+  figures.quizFrameWorkMs = {
+    mean: +(work.reduce((a, b) => a + b, 0) / work.length).toFixed(2),
+    p95: +work[Math.floor(work.length * 0.95)].toFixed(2),
+    max: +work[work.length - 1].toFixed(2),
+  };
+  figures.quizFramesPerSecond = +(drawn / seconds).toFixed(1);
+  const metrics = Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  figures.jsHeapUsedMB = +(metrics.JSHeapUsedSize / 1048576).toFixed(1);
+  figures.wasmMemoryMB = await hook(() =>
+    typeof wasmMemory !== 'undefined' ? +(wasmMemory.buffer.byteLength / 1048576).toFixed(1) : null);
+});
+
+let afterSolve;
+step('the letters tapped give the reward', async () => {
+  await tapObject('流_buttonLeter');
+  await tapObject('星_buttonLeter');
+  await shot('05-level-two-letters');
+  await tapObject('花_buttonLeter');
+  await tapObject('園_buttonLeter');
+  await page.waitForTimeout(1200);
+  await shot('06-level-solved');
+  afterSolve = await settings();
+  assert.ok(afterSolve.coinsPlayer > coinsBefore, `coins ${coinsBefore} -> ${afterSolve.coinsPlayer}`);
+  assert.deepEqual(await engineErrors(), []);
+});
+
+step('a reload keeps the coins and the solved flag', async () => {
+  await hook(() => window.wpTest.syncNow());
+  await page.reload();
+  await waitReady();
+  figures.reloadFirstFrameMs = await hook(() => Math.round(window.wpTest.firstFrameMs));
+  const reloaded = await settings();
+  assert.equal(reloaded.coinsPlayer, afterSolve.coinsPlayer);
+  const solvedKeys = Object.keys(afterSolve).filter((k) => k.includes('completedWordsWords_Database'));
+  assert.ok(solvedKeys.length > 0, 'no solved flags stored');
+  for (const k of solvedKeys) assert.equal(reloaded[k], afterSolve[k], k);
+  await shot('07-after-reload');
+});
+
+step('after the reload the level shows solved; the back gesture steps back one page', async () => {
+  assert.equal(await hook(() => window.wpTest.page()), -32, 'a new start is not on the menu');
+  await tapObject('buttonPlay');
+  await waitPage(-22);
+  await tapObject('CATEGORY_SELECTION/Canvas/Mask/ScrollRect/Levels_Container/Words_Database');
+  await waitPage(-11);
+  await shot('08-levels-after-reload');
+  await page.evaluate(() => history.back());
+  await waitPage(-22);
+  await shot('09-back-to-categories');
+  await page.evaluate(() => history.back());
+  await waitPage(-32);
+  await shot('10-back-to-menu');
+});
+
+step('word blocks: a word dragged with touch, then the hint', async () => {
+  await tapObject('buttonVexaro');
+  await page.waitForFunction(() => window.wpTest.scene() === 'Main', null, {timeout: 10000});
+  await waitFrames(20);
+  await shot('11-wordblocks-categories');
+  const rows = await hook(() => window.wpTest.childRects('Canvas/CategoryListScreen/CategoryList'));
+  const first = rows.find((r) => r.active);
+  assert.ok(first, 'no category row');
+  await page.touchscreen.tap(first.x + first.width / 2, first.y + first.height / 2);
+  await page.waitForTimeout(800);
+  await shot('12-wordblocks-board');
+  // Level 1 of the first category: D O G / O C T / L W A.
+  const tiles = (await hook(() => window.wpTest.childRects('Canvas/BoardScreen/Board/Tiles'))).filter((r) => r.active);
+  assert.equal(tiles.length, 9, 'not a 3x3 board');
+  const centre = (i) => ({x: tiles[i].x + tiles[i].width / 2, y: tiles[i].y + tiles[i].height / 2});
+  const saveBefore = await hook(() => window.wpTest.readPersistent('save.dat'));
+  // C (middle), A (bottom right), T (middle right)
+  await drag([centre(4), centre(8), centre(5)]);
+  await page.waitForTimeout(800);
+  await shot('13-wordblocks-cat-found');
+  await hook(() => window.wpTest.syncNow());
+  const saveAfter = await hook(() => window.wpTest.readPersistent('save.dat'));
+  assert.ok(saveAfter && saveAfter !== saveBefore, 'the found word was not saved');
+  await tapObject('Canvas/BoardScreen/HintButton');
+  await page.waitForTimeout(500);
+  await shot('14-wordblocks-hint');
+  const saveHint = await hook(() => window.wpTest.readPersistent('save.dat'));
+  assert.ok(saveHint !== saveAfter, 'the hint was not saved');
+  assert.deepEqual(await engineErrors(), []);
+});
+
+step('offline: with the service worker in, the game starts without network', async () => {
+  await hook(() => window.wpTest.syncNow());
+  await context.setOffline(true);
+  await page.goto(url);
+  await waitReady();
+  figures.offlineFirstFrameMs = await hook(() => Math.round(window.wpTest.firstFrameMs));
+  await shot('15-offline-start');
+  await context.setOffline(false);
+});

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Serves a built web folder on 127.0.0.1 and plays it in headless Chromium as a phone.
+# Usage: tests/browser/run.sh WEB_DIR [SHOTS_DIR]   (screenshots default to WEB_DIR/../browser-shots)
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+web="$(cd "$1" && pwd)"
+shots="${2:-$(dirname "$web")/browser-shots}"
+mkdir -p "$shots"
+if [ ! -d "$here/node_modules/playwright-core" ]; then
+  (cd "$here" && npm ci --no-audit --no-fund --ignore-scripts --silent)
+fi
+# A free port, chosen by the kernel.
+port="$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+/usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory "$web" >"$shots/server.log" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  /usr/bin/python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break
+  sleep 0.1
+done
+node "$here/phone.test.mjs" "http://127.0.0.1:$port/" "$shots"
