@@ -8,21 +8,17 @@
 #include <vector>
 
 #include "AppOptions.h"
+#include "GameRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Replay.h"
 #include "engine/SettingsStore.h"
-#include "engine/TypeRegistry.h"
 #include "engine/backends/headless/HeadlessBackend.h"
 #include "engine/ui/Ui.h"
 #if defined(WP_HAVE_SDL)
 #include "engine/backends/sdl2/SdlBackend.h"
 #endif
 #include "boardgen/BoardgenTypes.h"
-#include "content/ContentTypes.h"
-#include "quiz/QuizTypes.h"
-#include "shell/ShellTypes.h"
-#include "wordblocks/WordBlocksTypes.h"
 
 namespace {
 
@@ -30,17 +26,6 @@ bool HasDisplay() {
     for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* v = std::getenv(var); v && *v) return true;
     return false;
-}
-
-std::shared_ptr<engine::TypeRegistry> MakeRegistry() {
-    auto registry = std::make_shared<engine::TypeRegistry>();
-    engine::ui::RegisterTypes(*registry);
-    RegisterContentTypes(*registry);
-    RegisterQuizTypes(*registry);
-    RegisterShellTypes(*registry);
-    RegisterBoardgenTypes(*registry);
-    RegisterWordBlocksTypes(*registry);
-    return registry;
 }
 
 }  // namespace
@@ -128,7 +113,9 @@ int main(int argc, char** argv) {
     engine::EngineOptions eo;
     eo.dataDir = assets;
     eo.persistentDataDir = userDir;
-    engine::Engine game(std::move(backend), std::move(settings), MakeRegistry(), eo);
+    auto registry = MakeGameRegistry();
+    RegisterBoardgenTypes(*registry);
+    engine::Engine game(std::move(backend), std::move(settings), registry, eo);
     engine::ui::Install(game);
     if (!game.LoadSceneFileNow(assets + "/scenes/" + opt.scene + ".json", opt.scene)) {
         const auto lines = engine::log::Lines();

@@ -1,0 +1,11 @@
+#pragma once
+#include <memory>
+
+namespace engine {
+class TypeRegistry;
+}
+
+/// Every component type that the game's scenes use: the UI's, the quiz's, the shell's and word
+/// blocks'. The board generator's types are not among them (no scene uses it; the browser build has
+/// no generator); the desktop game adds them itself.
+std::shared_ptr<engine::TypeRegistry> MakeGameRegistry();

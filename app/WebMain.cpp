@@ -1,0 +1,168 @@
+// The game in the browser: the same registry, settings store and first scene as the desktop game, on
+// the web backend, one frame per display refresh. The page address may name a replay
+// (?replay=quiz_level, or ?replay=replays/quiz_level.replay), the first scene (&scene=Main) and a
+// fixed frame step (&fixed=1), as the desktop game's --replay and --scene do.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "GameRegistry.h"
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Replay.h"
+#include "engine/SettingsStore.h"
+#include "engine/backends/web/WebBackend.h"
+#include "engine/ui/Ui.h"
+
+namespace {
+
+namespace web = engine::web;
+
+bool PlainName(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+    });
+}
+
+// A name of a packaged replay, or a path inside the packaged data folder; "" and an error otherwise.
+std::string ReplayPath(const std::string& value, std::string& error) {
+    if (PlainName(value)) return std::string(web::kDataDir) + "/replays/" + value + ".replay";
+    const bool inside = !value.starts_with("/") && value.find("..") == std::string::npos &&
+                        value.find("://") == std::string::npos && value.ends_with(".replay");
+    if (inside) return std::string(web::kDataDir) + "/" + value;
+    error = "replay=" + value + " is neither a replay name nor a .replay path inside the data folder";
+    return {};
+}
+
+struct WebGame {
+    web::WebBackend* backend = nullptr;
+    std::unique_ptr<engine::Engine> engine;
+    std::optional<engine::ReplayPlayer> player;
+    bool fixedStep = false;
+    bool replayDone = false;
+    double last = 0;
+
+    bool Frame() {
+        float dt = 1.0f / 60;
+        if (!fixedStep) {
+            const double now = engine->wallClockMs();
+            dt = static_cast<float>(std::min(0.1, std::max(0.0, (now - last) / 1000.0)));
+            last = now;
+        }
+        if (player) {
+            for (const auto& shot : player->BeforeFrame(*engine, dt)) backend->RequestScreenshot(shot);
+            if (player->quitRequested()) engine->Quit();
+        }
+        engine->Step(dt);
+        if (player && !replayDone && player->finished()) {
+            replayDone = true;
+            web::PublishFlag("replayFinished", true);
+        }
+        if (!engine->quitRequested()) return true;
+        // As on quit from the desktop: every object goes and the store is committed, then the page
+        // copies the folder out and shows that the game is closed.
+        engine.reset();
+        web::ShowClosedScreen();
+        return false;
+    }
+
+    // The screen rectangle (pixels, top-left origin) of what the object drew, or its position through
+    // the main camera when it drew nothing itself (an empty parent, a collider).
+    nlohmann::json RectOf(const engine::GameObject& go) const {
+        if (const engine::DrawItem* item = engine->lastDrawList().FindByPath(go.path()))
+            return {item->center.x - item->size.x / 2, item->center.y - item->size.y / 2, item->size.x,
+                    item->size.y};
+        const engine::Camera* cam = engine->mainCamera();
+        if (!cam) return {0, 0, 0, 0};
+        const engine::Vector3 s = cam->WorldToScreenPoint(go.transform().position());
+        return {s.x, static_cast<float>(engine->screenHeight()) - s.y, 0, 0};
+    }
+
+    std::string Query(std::string_view what, std::string_view arg) const {
+        if (!engine) return {};
+        if (what == "scene") return nlohmann::json(engine->currentSceneName()).dump();
+        if (what == "cameraX") {
+            const engine::GameObject* cam = engine->Find("Main Camera");
+            return cam ? nlohmann::json(cam->transform().position().x).dump() : std::string();
+        }
+        if (what == "objectRect") {
+            const engine::GameObject* go = engine->Find(arg);
+            if (!go || !go->activeInHierarchy()) return {};
+            return RectOf(*go).dump();
+        }
+        if (what == "childRects") {
+            const engine::GameObject* go = engine->Find(arg);
+            if (!go) return {};
+            auto rows = nlohmann::json::array();
+            for (const auto& child : go->children()) {
+                const auto r = RectOf(*child);
+                rows.push_back({{"name", child->name()},
+                                {"active", child->activeInHierarchy()},
+                                {"x", r[0]},
+                                {"y", r[1]},
+                                {"width", r[2]},
+                                {"height", r[3]}});
+            }
+            return rows.dump();
+        }
+        return {};
+    }
+};
+
+WebGame& Game() {
+    static WebGame game;
+    return game;
+}
+
+}  // namespace
+
+int main() {
+    WebGame& game = Game();
+    web::WebOptions options;
+    options.fixedStep = web::PageParameter("fixed") == "1";
+    game.fixedStep = options.fixedStep;
+    std::string error;
+    auto backend = web::WebBackend::Create(options, error);
+    if (!backend) {
+        engine::log::Error("wordpuzzle: " + error);
+        return 1;
+    }
+    game.backend = backend.get();
+
+    std::string scene = web::PageParameter("scene");
+    if (scene.empty()) scene = "Quiz";
+    if (!PlainName(scene)) {
+        engine::log::Error("wordpuzzle: scene=" + scene + " is not a scene name; \"Quiz\" is loaded");
+        scene = "Quiz";
+    }
+    if (const std::string value = web::PageParameter("replay"); !value.empty()) {
+        const std::string path = ReplayPath(value, error);
+        auto replay = path.empty() ? std::nullopt : engine::Replay::Load(path, error);
+        if (replay)
+            game.player.emplace(std::move(*replay));
+        else
+            engine::log::Error("wordpuzzle: the replay is refused: " + error);
+    }
+
+    engine::EngineOptions eo;
+    eo.dataDir = web::kDataDir;
+    eo.persistentDataDir = web::kPersistentDir;
+    game.engine = std::make_unique<engine::Engine>(
+        std::move(backend), engine::SettingsStore::Open(web::kPersistentDir), MakeGameRegistry(), eo);
+    engine::ui::Install(*game.engine);
+    if (!game.engine->LoadSceneFileNow(eo.dataDir + "/scenes/" + scene + ".json", scene)) {
+        engine::log::Error("wordpuzzle: the scene \"" + scene + "\" does not load");
+        game.engine.reset();
+        web::ShowClosedScreen();
+        return 1;
+    }
+    game.last = game.engine->wallClockMs();
+    web::SetQueryHandler([](std::string_view what, std::string_view arg) { return Game().Query(what, arg); });
+    web::RunMainLoop([] { return Game().Frame(); });
+    return 0;
+}

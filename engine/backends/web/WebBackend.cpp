@@ -1,0 +1,466 @@
+#include "engine/backends/web/WebBackend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Texture.h"
+#include "engine/ui/TextLayout.h"
+
+// The C++ half calls the page through these; the page's half is web_runtime.js (object WP).
+// clang-format off
+EM_JS(int, wp_js_init, (), {
+    WP.init();
+    return WP.canvas && WP.ctx ? 1 : 0;
+});
+EM_JS(void, wp_js_resize, (int* size), {
+    WP.resize();
+    HEAP32[size >> 2] = WP.canvas.width;
+    HEAP32[(size >> 2) + 1] = WP.canvas.height;
+});
+EM_JS(int, wp_js_take_events, (float* out, int max), { return WP.takeEvents(out, max); });
+EM_JS(void, wp_js_begin_frame, (), { WP.beginFrame(); });
+EM_JS(void, wp_js_begin_pass, (int clear, float r, float g, float b, float x, float y, float w, float h), {
+    WP.beginPass(clear, r, g, b, x, y, w, h);
+});
+EM_JS(void, wp_js_end_pass, (), { WP.endPass(); });
+EM_JS(void, wp_js_clip, (float x, float y, float w, float h), { WP.clipItem(x, y, w, h); });
+EM_JS(void, wp_js_unclip, (), { WP.ctx.restore(); });
+EM_JS(void, wp_js_fill_quad, (float cx, float cy, float w, float h, float rotation, float r, float g, float b,
+                              float a, float radius), {
+    WP.fillQuad(cx, cy, w, h, rotation, r, g, b, a, radius);
+});
+EM_JS(void, wp_js_upload, (int handle, int w, int h, const uint8_t* pixels), {
+    WP.uploadImage(handle, w, h, pixels);
+});
+EM_JS(void, wp_js_release, (int handle), { WP.images.delete(handle); });
+EM_JS(void, wp_js_draw_image, (int handle, float sx, float sy, float sw, float sh, float cx, float cy, float w,
+                               float h, float rotation, float a), {
+    WP.drawImage(handle, sx, sy, sw, sh, cx, cy, w, h, rotation, a);
+});
+EM_JS(void, wp_js_draw_text, (const char* text, int px, int align, float cx, float cy, float boxW,
+                              float rotation, float r, float g, float b, float a), {
+    WP.drawText(UTF8ToString(text), px, align, cx, cy, boxW, rotation, r, g, b, a);
+});
+EM_JS(double, wp_js_line_width, (const char* line, int px), { return WP.lineWidth(UTF8ToString(line), px); });
+EM_JS(int, wp_js_line_height, (int px), { return WP.lineHeight(px); });
+EM_JS(void, wp_js_frame_drawn, (const char* shots), { WP.frameDrawn(UTF8ToString(shots)); });
+EM_JS(int, wp_js_play, (const char* path, int loop, float volume), {
+    return WP.play(UTF8ToString(path), loop, volume);
+});
+EM_JS(void, wp_js_stop, (int voice), { WP.stop(voice); });
+EM_JS(void, wp_js_set_volume, (int voice, float volume), { WP.setVolume(voice, volume); });
+EM_JS(int, wp_js_is_playing, (int voice), { return WP.isPlaying(voice) ? 1 : 0; });
+EM_JS(void, wp_js_open_url, (const char* url), { WP.openUrl(UTF8ToString(url)); });
+EM_JS(void, wp_js_persist, (), { WP.syncOut(false); });
+EM_JS(void, wp_js_close, (), { WP.close(); });
+EM_JS(char*, wp_js_parameter, (const char* name), {
+    var s = WP.parameter(UTF8ToString(name));
+    var n = lengthBytesUTF8(s) + 1;
+    var p = _malloc(n);
+    if (p) stringToUTF8(s, p, n);
+    return p;
+});
+EM_JS(void, wp_js_flag, (const char* name, int value), { wpTest[UTF8ToString(name)] = !!value; });
+// clang-format on
+
+namespace engine::web {
+
+namespace {
+
+uint8_t To8(float v) {
+    return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f));
+}
+
+struct Uploaded {
+    int handle = 0;
+    uint64_t version = 0;
+    unsigned long long lastFrame = 0;
+};
+
+// Frames a picture may go undrawn before the page lets it go; the most tinted copies kept.
+constexpr unsigned long long kIdleFrames = 600;
+constexpr size_t kMaxTinted = 512;
+constexpr int kEventBatch = 64;
+
+std::function<std::string(std::string_view, std::string_view)>& QueryHandler() {
+    static std::function<std::string(std::string_view, std::string_view)> handler;
+    return handler;
+}
+
+std::function<bool()>& FrameFunction() {
+    static std::function<bool()> frame;
+    return frame;
+}
+
+void Tick(void*) {
+    auto& frame = FrameFunction();
+    if (!frame || !frame()) {
+        emscripten_cancel_main_loop();
+        frame = nullptr;
+    }
+}
+
+}  // namespace
+
+struct WebBackend::Impl {
+    WebOptions options;
+    int width = 1, height = 1;
+    unsigned long long frame = 0;
+    int nextHandle = 1;
+    std::unordered_map<uint64_t, Uploaded> textures;
+    // Canvas 2D has no tint: a multiplied copy of the drawn rectangle is made once per colour.
+    std::unordered_map<std::string, Uploaded> tinted;
+    long long tintedMade = 0;
+    std::unordered_map<std::string, float> widths;
+    std::unordered_map<int, int> lineHeights;
+    std::vector<std::string> shots;
+
+    void Resize() {
+        int size[2] = {1, 1};
+        wp_js_resize(size);
+        width = std::max(1, size[0]);
+        height = std::max(1, size[1]);
+    }
+
+    float LineWidth(std::string_view line, int px) {
+        std::string key = std::to_string(px);
+        key += '|';
+        key.append(line);
+        if (auto it = widths.find(key); it != widths.end()) return it->second;
+        const std::string text(line);
+        const float w = static_cast<float>(wp_js_line_width(text.c_str(), px));
+        if (widths.size() > 50000) widths.clear();
+        widths.emplace(std::move(key), w);
+        return w;
+    }
+
+    int LineHeight(int px) {
+        auto it = lineHeights.find(px);
+        if (it != lineHeights.end()) return it->second;
+        return lineHeights[px] = wp_js_line_height(px);
+    }
+
+    static bool HasPixels(const Texture2D& tex) {
+        return tex.width() > 0 && tex.height() > 0 &&
+               tex.pixels().size() >=
+                   static_cast<size_t>(tex.width()) * static_cast<size_t>(tex.height()) * 4;
+    }
+
+    int Upload(const Texture2D& tex) {
+        Uploaded& u = textures[tex.id()];
+        u.lastFrame = frame;
+        if (u.handle && u.version == tex.version()) return u.handle;
+        if (!HasPixels(tex)) {
+            log::Error("Web: texture " + std::to_string(tex.id()) +
+                       " has fewer pixels than its size; not drawn");
+            if (u.handle) wp_js_release(u.handle);
+            textures.erase(tex.id());
+            return 0;
+        }
+        if (!u.handle) u.handle = nextHandle++;
+        wp_js_upload(u.handle, tex.width(), tex.height(), tex.pixels().data());
+        u.version = tex.version();
+        return u.handle;
+    }
+
+    // The rectangle (whole texture when empty) multiplied by the colour, as an SDL colour mod does.
+    int Tinted(const Texture2D& tex, const Rect& source, uint8_t r, uint8_t g, uint8_t b) {
+        int x0 = 0, y0 = 0, w = tex.width(), h = tex.height();
+        if (source.width > 0 && source.height > 0) {
+            x0 = std::clamp(static_cast<int>(source.x), 0, tex.width());
+            y0 = std::clamp(static_cast<int>(source.y), 0, tex.height());
+            w = std::clamp(static_cast<int>(source.width), 0, tex.width() - x0);
+            h = std::clamp(static_cast<int>(source.height), 0, tex.height() - y0);
+        }
+        if (w <= 0 || h <= 0 || !HasPixels(tex)) return 0;
+        std::string key = std::to_string(tex.id()) + "/" + std::to_string(tex.version()) + "/" +
+                          std::to_string(x0) + "," + std::to_string(y0) + "," + std::to_string(w) + "," +
+                          std::to_string(h) + "/" + std::to_string(r) + "," + std::to_string(g) + "," +
+                          std::to_string(b);
+        if (auto it = tinted.find(key); it != tinted.end()) {
+            it->second.lastFrame = frame;
+            return it->second.handle;
+        }
+        const uint8_t mod[3] = {r, g, b};
+        std::vector<uint8_t> out(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        const auto& px = tex.pixels();
+        for (int y = 0; y < h; ++y) {
+            const size_t from = (static_cast<size_t>(y0 + y) * static_cast<size_t>(tex.width()) + x0) * 4;
+            const size_t to = static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+            for (size_t i = 0; i < static_cast<size_t>(w) * 4; ++i)
+                out[to + i] = (i % 4 == 3) ? px[from + i]
+                                           : static_cast<uint8_t>((px[from + i] * mod[i % 4] + 127) / 255);
+        }
+        Uploaded u;
+        u.handle = nextHandle++;
+        u.lastFrame = frame;
+        wp_js_upload(u.handle, w, h, out.data());
+        ++tintedMade;
+        tinted.emplace(std::move(key), u);
+        return u.handle;
+    }
+
+    void DrawText(const DrawItem& item) {
+        if (item.text.empty() || item.fontPixels < 0.5f) return;
+        const int px = std::max(1, static_cast<int>(std::lround(item.fontPixels)));
+        const auto lines = ui::WrapLines(item.text, item.wrap ? item.size.x : 0,
+                                         [&](std::string_view s) { return LineWidth(s, px); });
+        std::string joined;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (i) joined += '\n';
+            joined += lines[i];
+        }
+        wp_js_draw_text(joined.c_str(), px, static_cast<int>(item.align), item.center.x, item.center.y,
+                        item.size.x, item.rotation, item.color.r, item.color.g, item.color.b,
+                        Clamp01(item.color.a));
+    }
+
+    void DrawQuad(const DrawItem& item) {
+        const float a = Clamp01(item.color.a);
+        if (!item.texture) {
+            wp_js_fill_quad(item.center.x, item.center.y, item.size.x, item.size.y, item.rotation,
+                            Clamp01(item.color.r), Clamp01(item.color.g), Clamp01(item.color.b), a,
+                            item.cornerRadius);
+            return;
+        }
+        const Texture2D& tex = *item.texture;
+        const uint8_t r = To8(item.color.r), g = To8(item.color.g), b = To8(item.color.b);
+        const Rect& s = item.sourceRect;
+        if (r == 255 && g == 255 && b == 255) {
+            const int handle = Upload(tex);
+            if (handle)
+                wp_js_draw_image(handle, s.x, s.y, s.width, s.height, item.center.x, item.center.y,
+                                 item.size.x, item.size.y, item.rotation, a);
+            return;
+        }
+        const int handle = Tinted(tex, s, r, g, b);
+        if (handle)
+            wp_js_draw_image(handle, 0, 0, 0, 0, item.center.x, item.center.y, item.size.x, item.size.y,
+                             item.rotation, a);
+    }
+
+    void Evict() {
+        while (tinted.size() > kMaxTinted) {
+            auto oldest = tinted.begin();
+            for (auto it = tinted.begin(); it != tinted.end(); ++it)
+                if (it->second.lastFrame < oldest->second.lastFrame) oldest = it;
+            wp_js_release(oldest->second.handle);
+            tinted.erase(oldest);
+        }
+        const auto idle = [this](auto& map) {
+            for (auto it = map.begin(); it != map.end();)
+                if (frame - it->second.lastFrame > kIdleFrames) {
+                    wp_js_release(it->second.handle);
+                    it = map.erase(it);
+                } else {
+                    ++it;
+                }
+        };
+        idle(tinted);
+        idle(textures);
+    }
+};
+
+WebBackend::WebBackend() : impl_(std::make_unique<Impl>()) {}
+WebBackend::~WebBackend() = default;
+
+std::unique_ptr<WebBackend> WebBackend::Create(const WebOptions& options, std::string& error) {
+    if (!wp_js_init()) {
+        error = "the page has no canvas with a 2D context to draw on";
+        return nullptr;
+    }
+    std::unique_ptr<WebBackend> b(new WebBackend());
+    b->impl_->options = options;
+    b->impl_->Resize();
+    return b;
+}
+
+void WebBackend::PollEvents(Input& input) {
+    Impl& m = *impl_;
+    m.Resize();
+    float batch[kEventBatch * 4];
+    int n = 0;
+    do {
+        n = wp_js_take_events(batch, kEventBatch);
+        for (int i = 0; i < n; ++i) {
+            const float* e = batch + i * 4;
+            const int id = static_cast<int>(e[1]);
+            const Vector2 p{e[2], e[3]};
+            switch (static_cast<int>(e[0])) {
+                case 1:
+                    input.PointerDown(p);
+                    break;
+                case 2:
+                    input.PointerMove(p);
+                    break;
+                case 3:
+                    input.PointerUp(p);
+                    break;
+                case 4:
+                    input.TouchDown(id, p);
+                    break;
+                case 5:
+                    input.TouchMove(id, p);
+                    break;
+                case 6:
+                    input.TouchUp(id, p);
+                    break;
+                case 7:
+                    input.TouchCancel(id);
+                    break;
+                case 8:
+                    input.BackKeyReleased();
+                    break;
+                default:
+                    break;
+            }
+        }
+    } while (n == kEventBatch);
+}
+
+int WebBackend::screenWidth() const {
+    return impl_->width;
+}
+int WebBackend::screenHeight() const {
+    return impl_->height;
+}
+
+void WebBackend::Present(const DrawList& list) {
+    Impl& m = *impl_;
+    ++m.frame;
+    wp_js_begin_frame();
+    for (const DrawPass& pass : list.passes) {
+        const float vx = std::round(pass.viewport.x), vy = std::round(pass.viewport.y);
+        const float vw = std::round(pass.viewport.width), vh = std::round(pass.viewport.height);
+        if (vw <= 0 || vh <= 0) continue;
+        wp_js_begin_pass(pass.clear ? 1 : 0, Clamp01(pass.clearColor.r), Clamp01(pass.clearColor.g),
+                         Clamp01(pass.clearColor.b), vx, vy, vw, vh);
+        for (const DrawItem& item : pass.items) {
+            if (item.color.a <= 0) continue;
+            if (item.clipped) {
+                const float x0 = std::max(vx, std::floor(item.clip.x));
+                const float y0 = std::max(vy, std::floor(item.clip.y));
+                const float x1 = std::min(vx + vw, std::floor(item.clip.x) + std::ceil(item.clip.width));
+                const float y1 = std::min(vy + vh, std::floor(item.clip.y) + std::ceil(item.clip.height));
+                if (x1 <= x0 || y1 <= y0) continue;
+                wp_js_clip(x0, y0, x1 - x0, y1 - y0);
+            }
+            if (item.kind == DrawItem::Kind::Text)
+                m.DrawText(item);
+            else
+                m.DrawQuad(item);
+            if (item.clipped) wp_js_unclip();
+        }
+        wp_js_end_pass();
+    }
+    std::string shots;
+    for (const auto& s : m.shots) {
+        if (!shots.empty()) shots += '\n';
+        shots += s;
+    }
+    m.shots.clear();
+    wp_js_frame_drawn(shots.c_str());
+    m.Evict();
+}
+
+Vector2 WebBackend::MeasureText(std::string_view text, float fontPixels) {
+    const int px = std::max(1, static_cast<int>(std::lround(fontPixels)));
+    float widest = 0;
+    int lines = 0;
+    size_t start = 0;
+    while (true) {
+        const size_t nl = text.find('\n', start);
+        const std::string_view line =
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        widest = std::max(widest, impl_->LineWidth(line, px));
+        ++lines;
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return {widest, static_cast<float>(lines * impl_->LineHeight(px))};
+}
+
+int WebBackend::PlayVoice(const AudioClip& clip, bool loop, float volume) {
+    return wp_js_play(clip.path.c_str(), loop ? 1 : 0, Clamp01(volume));
+}
+void WebBackend::StopVoice(int voice) {
+    wp_js_stop(voice);
+}
+void WebBackend::SetVoiceVolume(int voice, float volume) {
+    wp_js_set_volume(voice, Clamp01(volume));
+}
+bool WebBackend::IsVoicePlaying(int voice) {
+    return voice > 0 && wp_js_is_playing(voice) != 0;
+}
+
+void WebBackend::OpenURL(std::string_view url) {
+    const std::string u(url);
+    const bool plain = std::none_of(
+        u.begin(), u.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; });
+    if (!(u.starts_with("http://") || u.starts_with("https://")) || !plain) {
+        log::Error("OpenURL: only http and https addresses are opened, not \"" + u + "\"");
+        return;
+    }
+    wp_js_open_url(u.c_str());
+}
+
+double WebBackend::WallClockMs() {
+    if (impl_->options.fixedStep) return static_cast<double>(impl_->frame) * 1000.0 / 60.0;
+    return emscripten_get_now();
+}
+
+void WebBackend::PersistentDataChanged() {
+    wp_js_persist();
+}
+
+void WebBackend::RequestScreenshot(const std::string& name) {
+    impl_->shots.push_back(name);
+}
+
+WebBackend::CacheStats WebBackend::cacheStats() const {
+    return {impl_->textures.size(), impl_->tinted.size(), impl_->tintedMade};
+}
+
+void RunMainLoop(std::function<bool()> frame) {
+    FrameFunction() = std::move(frame);
+    emscripten_set_main_loop_arg(Tick, nullptr, 0, 0);
+}
+
+void ShowClosedScreen() {
+    wp_js_close();
+}
+
+std::string PageParameter(std::string_view name) {
+    const std::string n(name);
+    char* p = wp_js_parameter(n.c_str());
+    if (!p) return {};
+    std::string value(p);
+    std::free(p);
+    return value;
+}
+
+void PublishFlag(std::string_view name, bool value) {
+    const std::string n(name);
+    wp_js_flag(n.c_str(), value ? 1 : 0);
+}
+
+void SetQueryHandler(std::function<std::string(std::string_view, std::string_view)> handler) {
+    QueryHandler() = std::move(handler);
+}
+
+}  // namespace engine::web
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* wp_web_query(const char* what, const char* arg) {
+    static std::string answer;
+    auto& handler = engine::web::QueryHandler();
+    answer = handler && what ? handler(what, arg ? arg : "") : std::string();
+    return answer.c_str();
+}

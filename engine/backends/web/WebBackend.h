@@ -1,0 +1,85 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/Backend.h"
+
+namespace engine::web {
+
+/// The folder the browser keeps between visits (IndexedDB behind it); settings and save files go here.
+inline constexpr const char* kPersistentDir = "/persistent";
+/// Where the packaged data folder is mounted.
+inline constexpr const char* kDataDir = "/data";
+
+/// How the web backend starts.
+struct WebOptions {
+    /// Frames step a fixed 1/60 s and the wall clock follows them, as in headless desktop runs, so a
+    /// replay gives the same frames on every machine.
+    bool fixedStep = false;
+};
+
+/// The browser platform, written on the page's own interfaces: a Canvas 2D context for drawing (at
+/// the device pixel ratio), text in a Noto Sans CJK TC subset with emoji from pre-rendered pictures,
+/// pointer events for mouse and touch, Escape and the history's back step as the back key, Web Audio,
+/// the persistent folder copied out to IndexedDB, links through window.open. The fonts, the pictures
+/// and the player's files are ready before main() runs.
+class WebBackend : public Backend {
+  public:
+    /// Takes the page's canvas and starts audio; nullptr and error when there is no canvas to draw on.
+    static std::unique_ptr<WebBackend> Create(const WebOptions& options, std::string& error);
+    ~WebBackend() override;
+
+    void PollEvents(Input& input) override;
+    int screenWidth() const override;
+    int screenHeight() const override;
+    /// Draws the passes in order; screenshots requested before are taken from this frame.
+    void Present(const DrawList& list) override;
+    Vector2 MeasureText(std::string_view text, float fontPixels) override;
+
+    int PlayVoice(const AudioClip& clip, bool loop, float volume) override;
+    void StopVoice(int voice) override;
+    void SetVoiceVolume(int voice, float volume) override;
+    bool IsVoicePlaying(int voice) override;
+
+    /// http and https only, in a new browsing context without a handle back to the game.
+    void OpenURL(std::string_view url) override;
+    /// A page is never asked to quit; the game's own quit ends the loop (see ShowClosedScreen).
+    bool quitRequested() const override { return false; }
+    double WallClockMs() override;
+    /// Copies the persistent folder out to IndexedDB, at once or shortly after the last copy.
+    void PersistentDataChanged() override;
+
+    /// Keeps a copy of the next presented frame as wpTest.screenshots[name] (a PNG data address).
+    void RequestScreenshot(const std::string& name);
+
+    /// Pictures uploaded to the page and tinted copies made, for diagnostics and tests.
+    struct CacheStats {
+        size_t textures = 0;
+        size_t tinted = 0;
+        long long tintedMade = 0;
+    };
+    CacheStats cacheStats() const;
+
+  private:
+    WebBackend();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+/// Calls frame() once per display refresh until it returns false. Returns at once: the browser calls
+/// back, so main() may return while the game goes on.
+void RunMainLoop(std::function<bool()> frame);
+/// Stops sounds, copies the persistent folder out and replaces the game with a plain "closed" screen:
+/// the nearest a page comes to quitting an app.
+void ShowClosedScreen();
+/// A parameter of the page address ("?replay=…"), "" when absent.
+std::string PageParameter(std::string_view name);
+/// Sets wpTest[name] on the page (replayFinished, for example).
+void PublishFlag(std::string_view name, bool value);
+/// Answers the page's test hook: wpTest.query(what, arg) returns the JSON text the handler gives, or
+/// null for "".
+void SetQueryHandler(std::function<std::string(std::string_view what, std::string_view arg)> handler);
+
+}  // namespace engine::web

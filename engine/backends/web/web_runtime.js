@@ -1,0 +1,735 @@
+// The browser half of the web backend, prepended to the generated module (--pre-js). It prepares what
+// the first frame needs (fonts, emoji pictures, the player's files from IndexedDB) before main() runs,
+// and holds the canvas, input, audio and storage code that the C++ half calls through EM_JS.
+/* global Module, FS, IDBFS, addRunDependency, removeRunDependency, ccall */
+
+var WP = (Module.WP = {
+  canvas: null,
+  ctx: null,
+  dpr: 1,
+  events: [],
+  fingers: new Map(),
+  images: new Map(),
+  font: { family: 'WP Noto Sans CJK TC', ascender: 1160, descender: -288, lineGap: 0, unitsPerEm: 1000 },
+  emoji: new Map(),
+  emojiMaxLength: 1,
+  emojiAdvance: 136,
+  widthCache: new Map(),
+  audio: null,
+  buffers: new Map(),
+  voices: new Map(),
+  nextVoice: 1,
+  gestured: false,
+  closed: false,
+  persistentDir: '/persistent',
+  sync: { running: false, again: false, timer: 0, last: -1e9, waiters: [] },
+  log: [],
+});
+
+// The page's test hook and diagnostics; the browser test reads these.
+var wpTest = (window.wpTest = window.wpTest || {});
+wpTest.firstFrameMs = null;
+wpTest.screenshots = {};
+wpTest.replayFinished = false;
+wpTest.closed = false;
+wpTest.log = WP.log;
+wpTest.frames = function () {
+  return WP.frames || 0;
+};
+wpTest.query = function (what, arg) {
+  if (WP.closed || !Module.calledRun) return null;
+  var r = ccall('wp_web_query', 'string', ['string', 'string'], [what, arg || '']);
+  return r === '' ? null : JSON.parse(r);
+};
+wpTest.objectRect = function (path) {
+  var r = wpTest.query('objectRect', path);
+  if (!r) return null;
+  var box = WP.canvas.getBoundingClientRect();
+  var k = box.width / WP.canvas.width;
+  return { x: box.left + r[0] * k, y: box.top + r[1] * k, width: r[2] * k, height: r[3] * k };
+};
+wpTest.page = function () {
+  return wpTest.query('cameraX');
+};
+wpTest.scene = function () {
+  return wpTest.query('scene');
+};
+wpTest.syncNow = function () {
+  return new Promise(function (resolve) {
+    WP.sync.waiters.push(resolve);
+    WP.syncOut(true);
+  });
+};
+
+(function () {
+  function keep(line, error) {
+    WP.log.push(line);
+    if (WP.log.length > 2000) WP.log.shift();
+    (error ? console.error : console.log)(line);
+  }
+  Module.print = function (t) {
+    keep(t, false);
+  };
+  Module.printErr = function (t) {
+    keep(t, true);
+  };
+})();
+
+WP.locate = function (path) {
+  return Module.locateFile ? Module.locateFile(path, '') : path;
+};
+
+// --- start-up: everything the first frame needs, before main() ------------------------------------
+
+WP.prepareFonts = function () {
+  addRunDependency('wp-fonts');
+  var done = function () {
+    removeRunDependency('wp-fonts');
+  };
+  fetch(WP.locate('fonts/fonts.json'))
+    .then(function (r) {
+      if (!r.ok) throw new Error('fonts/fonts.json: HTTP ' + r.status);
+      return r.json();
+    })
+    .then(function (info) {
+      Object.assign(WP.font, info.text);
+      WP.emojiAdvance = info.emoji.strikeAdvance || 136;
+      var waits = [];
+      Object.keys(info.emoji.pictures).forEach(function (key) {
+        var p = info.emoji.pictures[key];
+        var img = new Image();
+        img.src = 'data:image/png;base64,' + p.png;
+        WP.emoji.set(key, { img: img, width: p.width, height: p.height });
+        WP.emojiMaxLength = Math.max(WP.emojiMaxLength, Array.from(key).length);
+        waits.push(img.decode ? img.decode().catch(function () {}) : Promise.resolve());
+      });
+      var face = new FontFace(WP.font.family, 'url(' + WP.locate('fonts/' + info.text.file) + ')');
+      waits.push(
+        face.load().then(function (f) {
+          document.fonts.add(f);
+        })
+      );
+      return Promise.all(waits);
+    })
+    .catch(function (e) {
+      Module.printErr('Web: fonts are not loaded (' + e.message + '); texts use the browser font');
+    })
+    .then(done);
+};
+
+WP.preparePersistence = function () {
+  try {
+    FS.mkdir(WP.persistentDir);
+    FS.mount(IDBFS, {}, WP.persistentDir);
+  } catch (e) {
+    Module.printErr('Web: the persistent folder cannot be mounted (' + e + '); progress lasts this visit');
+    return;
+  }
+  addRunDependency('wp-idbfs');
+  FS.syncfs(true, function (err) {
+    if (err) Module.printErr('Web: saved progress cannot be read from the browser storage (' + err + ')');
+    removeRunDependency('wp-idbfs');
+  });
+};
+
+Module.preRun = [].concat(Module.preRun || [], [WP.prepareFonts, WP.preparePersistence]);
+
+// --- storage: the persistent folder copied out to IndexedDB ----------------------------------------
+
+// Copies the folder out at once, or soon after the last copy; a copy asked for during one runs after it.
+WP.syncOut = function (now) {
+  var s = WP.sync;
+  if (typeof IDBFS === 'undefined') return;
+  if (s.running) {
+    s.again = true;
+    return;
+  }
+  var wait = s.last + 250 - performance.now();
+  if (!now && wait > 0) {
+    if (!s.timer)
+      s.timer = setTimeout(function () {
+        s.timer = 0;
+        WP.syncOut(true);
+      }, wait);
+    return;
+  }
+  if (s.timer) {
+    clearTimeout(s.timer);
+    s.timer = 0;
+  }
+  s.running = true;
+  var waiters = s.waiters;
+  s.waiters = [];
+  FS.syncfs(false, function (err) {
+    s.running = false;
+    s.last = performance.now();
+    if (err) Module.printErr('Web: progress cannot be written to the browser storage (' + err + ')');
+    waiters.forEach(function (w) {
+      w(!err);
+    });
+    if (s.again) {
+      s.again = false;
+      WP.syncOut(true);
+    }
+  });
+};
+
+// --- canvas ---------------------------------------------------------------------------------------
+
+WP.init = function () {
+  var c = Module.canvas || document.getElementById('canvas');
+  if (!c) {
+    c = document.createElement('canvas');
+    c.id = 'canvas';
+    c.style.cssText = 'position:fixed;left:0;top:0;width:100vw;height:100vh';
+    document.body.appendChild(c);
+  }
+  WP.canvas = c;
+  // The canvas is the game: no scrolling, zooming, text selection or callouts on it.
+  var st = c.style;
+  st.touchAction = 'none';
+  st.userSelect = 'none';
+  st.webkitUserSelect = 'none';
+  st.webkitTouchCallout = 'none';
+  st.webkitTapHighlightColor = 'rgba(0,0,0,0)';
+  st.outline = 'none';
+  WP.ctx = c.getContext('2d', { alpha: false });
+  WP.resize();
+  WP.listen();
+  WP.startAudio();
+};
+
+WP.resize = function () {
+  var c = WP.canvas;
+  WP.dpr = window.devicePixelRatio || 1;
+  var cw = c.clientWidth || window.innerWidth;
+  var ch = c.clientHeight || window.innerHeight;
+  var w = Math.max(1, Math.round(cw * WP.dpr));
+  var h = Math.max(1, Math.round(ch * WP.dpr));
+  if (c.width !== w || c.height !== h) {
+    c.width = w;
+    c.height = h;
+  }
+};
+
+WP.fontCss = function (px) {
+  return px + 'px "' + WP.font.family + '", sans-serif';
+};
+
+WP.lineHeight = function (px) {
+  var f = WP.font;
+  return Math.ceil(((f.ascender - f.descender + f.lineGap) * px) / f.unitsPerEm - 1e-6);
+};
+
+// A line as runs of text and emoji pictures; modifiers that joined no picture are dropped.
+WP.runs = function (line) {
+  var cps = Array.from(line);
+  var runs = [];
+  var text = '';
+  for (var i = 0; i < cps.length; ) {
+    var found = null;
+    var taken = 0;
+    if (WP.emoji.size) {
+      var key = '';
+      var k = 0;
+      for (var j = i; j < cps.length && k < WP.emojiMaxLength + 4; ++j) {
+        if (cps[j] !== '\ufe0f') {
+          key += cps[j];
+          ++k;
+        }
+        var e = WP.emoji.get(key);
+        if (e) {
+          found = e;
+          taken = j + 1 - i;
+        }
+      }
+    }
+    if (found) {
+      // Trailing selectors belong to the picture.
+      while (i + taken < cps.length && cps[i + taken] === '\ufe0f') ++taken;
+      if (text) runs.push({ text: text });
+      text = '';
+      runs.push({ emoji: found });
+      i += taken;
+    } else {
+      var c = cps[i];
+      if (!(c === '\ufe0f' || c === '\u200d') || !runs.length || text) text += c;
+      ++i;
+    }
+  }
+  if (text) runs.push({ text: text });
+  return runs;
+};
+
+WP.lineWidth = function (line, px) {
+  var key = px + '|' + line;
+  var w = WP.widthCache.get(key);
+  if (w !== undefined) return w;
+  var ctx = WP.ctx;
+  ctx.font = WP.fontCss(px);
+  w = 0;
+  WP.runs(line).forEach(function (r) {
+    w += r.emoji ? px : ctx.measureText(r.text).width;
+  });
+  if (WP.widthCache.size > 20000) WP.widthCache.clear();
+  WP.widthCache.set(key, w);
+  return w;
+};
+
+WP.beginFrame = function () {
+  var ctx = WP.ctx;
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = 1;
+  ctx.fillStyle = '#000';
+  ctx.fillRect(0, 0, WP.canvas.width, WP.canvas.height);
+  ctx.imageSmoothingEnabled = true;
+  ctx.textBaseline = 'alphabetic';
+  ctx.textAlign = 'left';
+};
+
+WP.rgb = function (r, g, b) {
+  return 'rgb(' + Math.round(r * 255) + ',' + Math.round(g * 255) + ',' + Math.round(b * 255) + ')';
+};
+
+WP.beginPass = function (clear, r, g, b, x, y, w, h) {
+  var ctx = WP.ctx;
+  ctx.save();
+  ctx.beginPath();
+  ctx.rect(x, y, w, h);
+  ctx.clip();
+  if (clear) {
+    ctx.globalAlpha = 1;
+    ctx.fillStyle = WP.rgb(r, g, b);
+    ctx.fillRect(x, y, w, h);
+  }
+};
+
+WP.endPass = function () {
+  WP.ctx.restore();
+};
+
+WP.clipItem = function (x, y, w, h) {
+  var ctx = WP.ctx;
+  ctx.save();
+  ctx.beginPath();
+  ctx.rect(x, y, w, h);
+  ctx.clip();
+};
+
+WP.place = function (cx, cy, rotation) {
+  var ctx = WP.ctx;
+  if (rotation) {
+    var a = (rotation * Math.PI) / 180;
+    var cs = Math.cos(a);
+    var sn = Math.sin(a);
+    ctx.setTransform(cs, sn, -sn, cs, cx, cy);
+  } else {
+    ctx.setTransform(1, 0, 0, 1, cx, cy);
+  }
+};
+
+WP.fillQuad = function (cx, cy, w, h, rotation, r, g, b, a, radius) {
+  var ctx = WP.ctx;
+  WP.place(cx, cy, rotation);
+  ctx.globalAlpha = a;
+  ctx.fillStyle = WP.rgb(r, g, b);
+  var hw = w / 2;
+  var hh = h / 2;
+  var rr = Math.min(radius, hw, hh);
+  if (rr < 0.5) {
+    ctx.fillRect(-hw, -hh, w, h);
+  } else {
+    ctx.beginPath();
+    ctx.moveTo(-hw + rr, -hh);
+    ctx.arcTo(hw, -hh, hw, hh, rr);
+    ctx.arcTo(hw, hh, -hw, hh, rr);
+    ctx.arcTo(-hw, hh, -hw, -hh, rr);
+    ctx.arcTo(-hw, -hh, hw, -hh, rr);
+    ctx.closePath();
+    ctx.fill();
+  }
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+};
+
+WP.uploadImage = function (handle, w, h, ptr) {
+  var c = WP.images.get(handle);
+  if (!c) {
+    c = document.createElement('canvas');
+    WP.images.set(handle, c);
+  }
+  if (c.width !== w || c.height !== h) {
+    c.width = w;
+    c.height = h;
+  }
+  var pixels = new Uint8ClampedArray(HEAPU8.subarray(ptr, ptr + w * h * 4));
+  c.getContext('2d').putImageData(new ImageData(pixels, w, h), 0, 0);
+};
+
+WP.drawImage = function (handle, sx, sy, sw, sh, cx, cy, w, h, rotation, a) {
+  var img = WP.images.get(handle);
+  if (!img || w <= 0 || h <= 0) return;
+  var ctx = WP.ctx;
+  WP.place(cx, cy, rotation);
+  ctx.globalAlpha = a;
+  if (sw > 0 && sh > 0) ctx.drawImage(img, sx, sy, sw, sh, -w / 2, -h / 2, w, h);
+  else ctx.drawImage(img, -w / 2, -h / 2, w, h);
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+};
+
+// Lines one under the other in a block centred on (cx, cy); the block is aligned in a box of boxW.
+WP.drawText = function (text, px, align, cx, cy, boxW, rotation, r, g, b, a) {
+  var ctx = WP.ctx;
+  var lines = text.split('\n');
+  var lineH = WP.lineHeight(px);
+  var widths = lines.map(function (l) {
+    return WP.lineWidth(l, px);
+  });
+  var widest = Math.ceil(Math.max.apply(null, widths));
+  var blockH = lineH * lines.length;
+  if (widest <= 0 || blockH <= 0) return;
+  var left = cx - boxW / 2;
+  var x0 = align === 0 ? left : align === 1 ? cx - widest / 2 : left + boxW - widest;
+  var y0 = cy - blockH / 2;
+  // Drawn in the block's frame, turned about the item's centre.
+  WP.place(cx, cy, rotation);
+  ctx.globalAlpha = a;
+  ctx.fillStyle = WP.rgb(r, g, b);
+  ctx.font = WP.fontCss(px);
+  var f = WP.font;
+  var ascent = Math.round((f.ascender * px) / f.unitsPerEm);
+  var textH = Math.round(((f.ascender - f.descender) * px) / f.unitsPerEm);
+  var k = px / WP.emojiAdvance;
+  for (var li = 0; li < lines.length; ++li) {
+    var slack = widest - widths[li];
+    var x = x0 + (align === 0 ? 0 : align === 1 ? slack / 2 : slack) - cx;
+    var top = y0 + lineH * li - cy;
+    WP.runs(lines[li]).forEach(function (run) {
+      if (run.emoji) {
+        var e = run.emoji;
+        var ew = e.width * k;
+        var eh = e.height * k;
+        ctx.drawImage(e.img, x, top + (lineH - eh) / 2, ew, eh);
+        x += px;
+      } else {
+        ctx.fillText(run.text, x, top + Math.floor((lineH - textH) / 2) + ascent);
+        x += ctx.measureText(run.text).width;
+      }
+    });
+  }
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+};
+
+WP.frameDrawn = function (shots) {
+  WP.frames = (WP.frames || 0) + 1;
+  if (wpTest.firstFrameMs === null) {
+    wpTest.firstFrameMs = performance.now();
+    window.dispatchEvent(new Event('wordpuzzle-ready'));
+  }
+  if (shots) {
+    var url = WP.canvas.toDataURL('image/png');
+    shots.split('\n').forEach(function (name) {
+      wpTest.screenshots[name] = url;
+    });
+  }
+};
+
+// --- input ----------------------------------------------------------------------------------------
+
+// Event kinds, as the C++ half reads them.
+WP.EV = { down: 1, move: 2, up: 3, touchDown: 4, touchMove: 5, touchUp: 6, touchCancel: 7, back: 8 };
+
+WP.point = function (e) {
+  var c = WP.canvas;
+  var box = c.getBoundingClientRect();
+  var sx = box.width ? c.width / box.width : 1;
+  var sy = box.height ? c.height / box.height : 1;
+  return [(e.clientX - box.left) * sx, c.height - (e.clientY - box.top) * sy];
+};
+
+WP.push = function (kind, id, p) {
+  WP.events.push(kind, id, p ? p[0] : 0, p ? p[1] : 0);
+};
+
+WP.gesture = function () {
+  WP.gestured = true;
+  var a = WP.audio;
+  if (a && a.state !== 'running') a.resume().catch(function () {});
+};
+
+WP.freeFinger = function () {
+  var used = new Set(WP.fingers.values());
+  for (var i = 0; ; ++i) if (!used.has(i)) return i;
+};
+
+WP.listen = function () {
+  var c = WP.canvas;
+  var touch = function (e) {
+    return e.pointerType === 'touch' || e.pointerType === 'pen';
+  };
+  c.addEventListener('pointerdown', function (e) {
+    e.preventDefault();
+    if (e.pointerType === 'mouse' && e.button !== 0) return;
+    try {
+      c.setPointerCapture(e.pointerId);
+    } catch (err) {}
+    if (e.pointerType === 'mouse') WP.gesture();
+    if (touch(e)) {
+      var id = WP.freeFinger();
+      WP.fingers.set(e.pointerId, id);
+      WP.push(WP.EV.touchDown, id, WP.point(e));
+    } else {
+      WP.push(WP.EV.down, 0, WP.point(e));
+    }
+  });
+  c.addEventListener('pointermove', function (e) {
+    if (touch(e)) {
+      if (WP.fingers.has(e.pointerId)) WP.push(WP.EV.touchMove, WP.fingers.get(e.pointerId), WP.point(e));
+    } else {
+      WP.push(WP.EV.move, 0, WP.point(e));
+    }
+  });
+  var up = function (e) {
+    WP.gesture();
+    if (touch(e)) {
+      if (!WP.fingers.has(e.pointerId)) return;
+      WP.push(WP.EV.touchUp, WP.fingers.get(e.pointerId), WP.point(e));
+      WP.fingers.delete(e.pointerId);
+    } else if (e.button === 0) {
+      WP.push(WP.EV.up, 0, WP.point(e));
+    }
+  };
+  c.addEventListener('pointerup', up);
+  c.addEventListener('pointercancel', function (e) {
+    if (!WP.fingers.has(e.pointerId)) return;
+    WP.push(WP.EV.touchCancel, WP.fingers.get(e.pointerId), null);
+    WP.fingers.delete(e.pointerId);
+  });
+  // Touch events only stop the browser's own gestures (scroll, zoom, the emulated mouse).
+  ['touchstart', 'touchmove', 'touchend'].forEach(function (t) {
+    c.addEventListener(
+      t,
+      function (e) {
+        if (t === 'touchend') WP.gesture();
+        e.preventDefault();
+      },
+      { passive: false }
+    );
+  });
+  c.addEventListener('contextmenu', function (e) {
+    e.preventDefault();
+  });
+  document.addEventListener('gesturestart', function (e) {
+    e.preventDefault();
+  });
+  window.addEventListener('keydown', function (e) {
+    if (e.key === 'Escape') e.preventDefault();
+    else WP.gesture();
+  });
+  window.addEventListener('keyup', function (e) {
+    if (e.key === 'Escape' || e.key === 'GoBack' || e.key === 'BrowserBack') WP.push(WP.EV.back, 0, null);
+  });
+  // The phone's back gesture walks the page history: one entry of ours stands in front of the page, and
+  // each back that takes it away becomes the back key and puts it back.
+  try {
+    history.pushState({ wordpuzzle: true }, '');
+  } catch (err) {}
+  window.addEventListener('popstate', function () {
+    if (WP.closed) return;
+    WP.push(WP.EV.back, 0, null);
+    try {
+      history.pushState({ wordpuzzle: true }, '');
+    } catch (err) {}
+  });
+  var hidden = function () {
+    WP.syncOut(true);
+  };
+  window.addEventListener('pagehide', hidden);
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') hidden();
+  });
+};
+
+// Copies the queued events into a C array of (kind, id, x, y) floats; returns how many were copied.
+WP.takeEvents = function (ptr, max) {
+  var n = Math.min(max, WP.events.length / 4);
+  var base = ptr >> 2;
+  for (var i = 0; i < n * 4; ++i) HEAPF32[base + i] = WP.events[i];
+  WP.events.splice(0, n * 4);
+  return n;
+};
+
+// --- audio ----------------------------------------------------------------------------------------
+
+WP.startAudio = function () {
+  var Ctx = window.AudioContext || window.webkitAudioContext;
+  if (!Ctx) {
+    Module.printErr('Web: no Web Audio in this browser; the game runs silent');
+    return;
+  }
+  try {
+    WP.audio = new Ctx();
+  } catch (e) {
+    Module.printErr('Web: audio cannot start (' + e + '); the game runs silent');
+    return;
+  }
+  // Every clip of the data folder is decoded now, so none is decoded at the moment it should sound.
+  var walk = function (dir) {
+    var names;
+    try {
+      names = FS.readdir(dir);
+    } catch (e) {
+      return;
+    }
+    names.forEach(function (n) {
+      if (n === '.' || n === '..') return;
+      var p = dir + '/' + n;
+      var st = FS.stat(p);
+      if (FS.isDir(st.mode)) walk(p);
+      else if (/\.(wav|ogg|mp3|m4a)$/i.test(n)) WP.decode(p);
+    });
+  };
+  walk(WP.dataDir || '/data');
+};
+
+WP.decode = function (path) {
+  var entry = WP.buffers.get(path);
+  if (entry) return entry;
+  entry = { buffer: null, failed: false, waiting: [] };
+  WP.buffers.set(path, entry);
+  var bytes;
+  try {
+    bytes = FS.readFile(path);
+  } catch (e) {
+    entry.failed = true;
+    Module.printErr('Audio: "' + path + '" cannot be read');
+    return entry;
+  }
+  var data = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+  var ok = function (buf) {
+    entry.buffer = buf;
+    entry.waiting.forEach(function (v) {
+      WP.startVoice(v);
+    });
+    entry.waiting = [];
+  };
+  var fail = function (e) {
+    entry.failed = true;
+    entry.waiting.forEach(function (v) {
+      v.playing = false;
+    });
+    entry.waiting = [];
+    Module.printErr('Audio: "' + path + '" cannot be decoded (' + (e && e.message ? e.message : e) + ')');
+  };
+  var p = WP.audio.decodeAudioData(data, ok, fail);
+  if (p && p.catch) p.catch(function () {});
+  return entry;
+};
+
+WP.startVoice = function (v) {
+  if (!v.playing) return;
+  var a = WP.audio;
+  var entry = WP.buffers.get(v.path);
+  // Before the first tap the browser keeps the context silent; one-shots queued there would all burst
+  // out at that tap, so they are dropped. Loops start and are heard once it runs.
+  if (!v.loop && !WP.gestured && a.state !== 'running') {
+    v.playing = false;
+    return;
+  }
+  var src = a.createBufferSource();
+  src.buffer = entry.buffer;
+  src.loop = v.loop;
+  var gain = a.createGain();
+  gain.gain.value = v.volume;
+  src.connect(gain);
+  gain.connect(a.destination);
+  src.onended = function () {
+    v.playing = false;
+  };
+  v.src = src;
+  v.gain = gain;
+  src.start();
+};
+
+WP.play = function (path, loop, volume) {
+  if (!WP.audio) return -1;
+  var entry = WP.decode(path);
+  if (entry.failed) return -1;
+  var v = { id: WP.nextVoice++, path: path, loop: !!loop, volume: volume, playing: true, src: null, gain: null };
+  WP.voices.set(v.id, v);
+  if (entry.buffer) WP.startVoice(v);
+  else entry.waiting.push(v);
+  return v.id;
+};
+
+WP.stop = function (id) {
+  var v = WP.voices.get(id);
+  if (!v) return;
+  v.playing = false;
+  if (v.src) {
+    try {
+      v.src.stop();
+    } catch (e) {}
+  }
+  WP.voices.delete(id);
+};
+
+WP.setVolume = function (id, volume) {
+  var v = WP.voices.get(id);
+  if (!v) return;
+  v.volume = volume;
+  if (v.gain) v.gain.gain.value = volume;
+};
+
+WP.isPlaying = function (id) {
+  var v = WP.voices.get(id);
+  if (!v) return false;
+  if (!v.playing) WP.voices.delete(id);
+  return v.playing;
+};
+
+// --- the rest of the platform ---------------------------------------------------------------------
+
+WP.openUrl = function (url) {
+  try {
+    window.open(url, '_blank', 'noopener,noreferrer');
+  } catch (e) {
+    Module.printErr('OpenURL: the browser refused "' + url + '" (' + e + ')');
+  }
+};
+
+WP.close = function () {
+  WP.closed = true;
+  wpTest.closed = true;
+  WP.voices.forEach(function (v, id) {
+    WP.stop(id);
+  });
+  WP.syncOut(true);
+  var d = document.createElement('div');
+  d.id = 'wordpuzzle-closed';
+  d.style.cssText =
+    'position:fixed;inset:0;display:flex;flex-direction:column;align-items:center;justify-content:center;' +
+    'gap:1em;background:#1b1b1f;color:#ddd;font:18px/1.5 "' + WP.font.family + '",sans-serif;text-align:center';
+  d.innerHTML = '<div>遊戲已關閉<br>Juego cerrado<br>The game is closed</div>';
+  var again = document.createElement('button');
+  again.textContent = '↻';
+  again.style.cssText = 'font-size:28px;padding:.2em 1em;border-radius:.5em;border:0;background:#f7b733;color:#222';
+  again.onclick = function () {
+    location.reload();
+  };
+  d.appendChild(again);
+  document.body.appendChild(d);
+  if (WP.canvas) WP.canvas.style.visibility = 'hidden';
+  // Our entry in front of the page goes, so the next back leaves the page as it would leave an app.
+  try {
+    history.back();
+  } catch (e) {}
+};
+
+WP.parameter = function (name) {
+  try {
+    var v = new URLSearchParams(location.search).get(name);
+    return v === null ? '' : v;
+  } catch (e) {
+    return '';
+  }
+};
