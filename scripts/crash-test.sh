@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Kills the headless game with SIGKILL at random moments, ROUNDS times while it solves quiz levels and
+# ROUNDS times while it plays word blocks, each round going on from what the last one left. After each
+# kill: settings.db must pass PRAGMA integrity_check, save.dat must be whole and parse, nothing may have
+# been moved aside as damaged, and solved flags, coins, completed levels and found words must not be
+# below what the rounds before had committed. Prints the figures; non-zero on any failure or loss.
+#   scripts/crash-test.sh ROUNDS        CRASH_MAX_DELAY_MS=4000: kills fall in 50 ms .. this
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROUNDS="${1:?usage: scripts/crash-test.sh ROUNDS}"
+scripts/deps.sh
+BUILD_DIR="${BUILD_DIR:-build}"
+[ -f "$BUILD_DIR/build.ninja" ] || cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target wordpuzzle crash_bot >/dev/null
+GAME="$BUILD_DIR/app/wordpuzzle"
+BOT="$BUILD_DIR/tests/crash/crash_bot"
+MAX_DELAY_MS="${CRASH_MAX_DELAY_MS:-4000}"
+SIZE=360x576
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/wp-crash-XXXXXX")"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+failed=0
+
+run_kind() {
+  local kind="$1" scene="$2" player=1
+  local kills=0 finished=0 integrity=0 lost=0 players=1
+  local dir="$WORK/$kind/player-$player" state="$WORK/$kind/state-$player"
+  mkdir -p "$dir"
+  for round in $(seq 1 "$ROUNDS"); do
+    local replay="$WORK/$kind/round.replay" rc=0
+    "$BOT" "$kind-replay" "$dir" "$SIZE" "$replay" || rc=$?
+    if [ "$rc" -eq 4 ]; then
+      # Every level is solved: a new player goes on, so that the kills keep falling among writes.
+      player=$((player + 1)); players=$((players + 1))
+      dir="$WORK/$kind/player-$player"; state="$WORK/$kind/state-$player"
+      mkdir -p "$dir"
+      rc=0; "$BOT" "$kind-replay" "$dir" "$SIZE" "$replay" || rc=$?
+    fi
+    if [ "$rc" -ne 0 ]; then echo "$kind round $round: the bot could not write a replay (exit $rc)"; integrity=$((integrity + 1)); continue; fi
+    local delay_ms=$((50 + (RANDOM * 32768 + RANDOM) % MAX_DELAY_MS))
+    "$GAME" --headless --size "$SIZE" --scene "$scene" --replay "$replay" --data-dir "$dir" \
+      > "$WORK/$kind/game.log" 2>&1 &
+    local pid=$!
+    sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
+    local what="finished before the kill"
+    if kill -KILL "$pid" 2>/dev/null; then kills=$((kills + 1)); what="killed after ${delay_ms} ms"; else finished=$((finished + 1)); fi
+    wait "$pid" 2>/dev/null || true
+    local out crc=0
+    out="$("$BOT" check "$dir" "$state")" || crc=$?
+    [ "$crc" -eq 1 ] && integrity=$((integrity + 1))
+    [ "$crc" -eq 2 ] && lost=$((lost + 1))
+    printf '%-10s round %3d: %-26s %s\n' "$kind" "$round" "$what" "$out"
+  done
+  printf '%s: rounds %d, kills %d, finished before the kill %d, players %d, integrity failures %d, progress lost %d\n' \
+    "$kind" "$ROUNDS" "$kills" "$finished" "$players" "$integrity" "$lost" >> "$WORK/summary"
+  [ "$integrity" -eq 0 ] && [ "$lost" -eq 0 ] || failed=1
+}
+
+: > "$WORK/summary"
+run_kind quiz Quiz
+run_kind wordblocks Main
+echo "----"
+cat "$WORK/summary"
+if [ "$failed" -eq 0 ]; then echo "No integrity failure, no progress lost."; rm -rf "$WORK"; else echo "FAILED: files kept in $WORK"; fi
+exit "$failed"
