@@ -30,11 +30,6 @@ constexpr const char* kAlphabet[] = {"天", "地", "下", "有", "愛", "親", "
                                      "才", "子", "太", "癢", "陽", "月", "亮", "的", "心", "星",
                                      "文", "武", "問", "家", "和", "玩", "萬", "想", "小", "大",
                                      "手", "國", "女", "難", "前", "後", "新"};
-// Fill letters for answers written in Latin letters: Chinese fill letters beside them would give the
-// answer away. Capitals, Ñ and the accented vowels Spanish titles use.
-constexpr const char* kLatinAlphabet[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K",
-                                          "L", "M", "N", "Ñ", "O", "P", "Q", "R", "S", "T", "U",
-                                          "V", "W", "X", "Y", "Z", "Á", "É", "Í", "Ó", "Ú", "Ü"};
 
 // True for a unit that is a Latin letter (ASCII or Latin-1 letters such as Ñ and Á).
 bool IsLatinLetter(const std::string& unit) {
@@ -91,7 +86,7 @@ std::string LevelWordNumber(engine::SettingsStore& store, int add) {
 Game_Controller::Game_Controller()
     : allLetters(kPoolSize),
       alphabet(std::begin(kAlphabet), std::end(kAlphabet)),
-      latinAlphabet(std::begin(kLatinAlphabet), std::end(kLatinAlphabet)) {}
+      latinAlphabet(kLatinFillLetters.begin(), kLatinFillLetters.end()) {}
 
 std::mt19937& Game_Controller::Rng() {
     static std::mt19937 rng{std::random_device{}()};

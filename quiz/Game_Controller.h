@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <memory>
 #include <optional>
 #include <random>
@@ -17,6 +18,12 @@
 class Game_Controller : public engine::Component {
   public:
     static constexpr int kPoolSize = 24;
+    /// Fill letters for answers written in Latin letters (Spanish): Chinese fill letters beside them
+    /// would give the answer away. Capitals, Ñ and the accented vowels Spanish titles use; a Spanish
+    /// answer may hold only these, spaces and a slash.
+    static constexpr std::array<const char*, 33> kLatinFillLetters = {
+        "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "Ñ", "O", "P",
+        "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "Á", "É", "Í", "Ó", "Ú", "Ü"};
 
     /// Coin balance the counters showed last.
     int temp = 0;

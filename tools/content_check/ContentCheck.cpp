@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/Utf8.h"
+#include "quiz/Game_Controller.h"
 
 namespace content_check {
 namespace fs = std::filesystem;
@@ -92,6 +93,78 @@ bool IsSafeRelative(const std::string& p) {
     return true;
 }
 
+// Common Simplified forms that Traditional Chinese does not use: a slip into language 0 shows at once.
+constexpr const char* kSimplifiedOnly =
+    "这们来时说国会对发学经进动长问间关开见现爱东车马鸟鱼门风飞书头语话读写买卖给龙龟归边过还远达运乐"
+    "热万与两个为么亲从价众优伤伟侠侣儿兴养决击刘则刚创别剧办务劳势区医华单卢卫历压县参双变听吗员响团"
+    "园围图圆圣场坏块坚声处备复够夺奋奖妇妈孙宁宝实宠审宫寻导寿将层岁岛岭币师帐带帮庆库应废张弯弹强当"
+    "录忆忧怀态总恋恶惊惯愿戏战扑扩扫扬扰护报担拥择挂挤挥损换据摄摆摇敌数断无旧显晓暂机杀杂权条杨极构"
+    "枪柜标栏树样桥档梦检楼欢欧残毕气汇汉汤沟没泪泽洁浅测济浓涛润涨渐湾湿满灭灯灵灾炉点炼烂烛烟爷牵犹"
+    "独狭狮猎献环玛电画畅疗监盖盘矿码础确碍礼祸离积称稳穷竞笔笼筑签简粮紧红纪约级纯纸线练组细织终绍结"
+    "绕绘络绝统继续维绿缘网罗罚职联聪肃脑脚脸艺节苏药获营萝蓝虑虚虫虽补装观规视觉计认让训议记讲许论设"
+    "访证评识诉词译试诗诚询该详误请课谁调谈谢谱贝负财责贤败货质贪贫购贵费资赏赖赛赞赢赵赶转轮软轻载较"
+    "辆辈输迁迈违连迟适选遗邻郑针钟钢钱铁银链锁错镇闪闭闯闲闷闹闻阅队阳阴阵阶际陆陈险随隐难雾页顶项顺"
+    "须顾预领频题颜额饭饮馆驾验骑骗鲁鲜鸡鸣鸭鹅麦黄齐韩";
+
+const std::set<char32_t>& SimplifiedOnly() {
+    static const std::set<char32_t> set = [] {
+        std::vector<char32_t> cps;
+        engine::utf8::Decode(kSimplifiedOnly, cps);
+        return std::set<char32_t>(cps.begin(), cps.end());
+    }();
+    return set;
+}
+
+// The Simplified-only characters of a text, quoted, or "" when there are none.
+std::string SimplifiedIn(std::string_view text) {
+    std::vector<char32_t> cps;
+    if (!engine::utf8::Decode(text, cps)) return "";
+    std::string found;
+    for (char32_t cp : cps)
+        if (SimplifiedOnly().contains(cp)) found += (found.empty() ? "" : ", ") + Quote(cp);
+    return found;
+}
+
+// What of a Spanish answer the Latin letter pool cannot hold, quoted, or "" when it can hold it all.
+std::string OutsideLatinPool(std::string_view answer) {
+    static const std::set<std::string> pool(Game_Controller::kLatinFillLetters.begin(),
+                                            Game_Controller::kLatinFillLetters.end());
+    std::vector<char32_t> cps;
+    if (!engine::utf8::Decode(answer, cps)) return "";
+    std::string found;
+    for (char32_t cp : cps) {
+        if (cp == ' ' || cp == '/') continue;
+        const std::string q = Quote(cp);
+        if (!pool.contains(q.substr(1, q.size() - 2)) && found.find(q) == std::string::npos)
+            found += (found.empty() ? "" : ", ") + q;
+    }
+    return found;
+}
+
+// Two answers are the same title when they differ only in where rows break or words part.
+std::string SameTitleKey(std::string_view answer) {
+    std::string key;
+    for (char c : answer)
+        if (c != ' ' && c != '/') key += c;
+    return key;
+}
+
+// Two pictures read alike when they differ only in emoji presentation selectors and spacing.
+std::string SamePictureKey(std::string_view emoji) {
+    std::vector<char32_t> cps;
+    if (!engine::utf8::Decode(emoji, cps)) return std::string(emoji);
+    std::string key;
+    for (char32_t cp : cps)
+        if (cp != 0xFE0F && cp != ' ' && cp != '\t') key += Quote(cp);
+    return key;
+}
+
+struct Place {
+    std::string category;
+    int level = -1;
+    std::string Describe() const { return "category " + category + ", level " + std::to_string(level); }
+};
+
 struct Atlas {
     bool loaded = false;
     std::string error;  // why the atlas cannot be used, "" when it can
@@ -157,6 +230,7 @@ class Checker {
         for (const auto& [name, doc] : records) CheckRecord(name, doc);
         report_.categories = static_cast<int>(records.size());
         CheckUnlocks();
+        CheckWordBlocks();
         return std::move(report_);
     }
 
@@ -213,6 +287,11 @@ class Checker {
             for (size_t l = 0; l < languageNames_.size(); ++l) {
                 if (l >= names.size() || names[l].empty()) fault(-1, LanguageLabel(l), "no category name");
             }
+            if (!names.empty()) {
+                if (const std::string simplified = SimplifiedIn(names[0]); !simplified.empty())
+                    fault(-1, LanguageLabel(0),
+                          "category name \"" + names[0] + "\" holds Simplified " + simplified);
+            }
         }
 
         std::vector<std::string> answers;
@@ -249,9 +328,24 @@ class Checker {
                           std::to_string(levels));
             }
             for (size_t i = 0; i < answers.size(); ++i) {
+                const int level = static_cast<int>(i);
                 for (const auto& what : AnswerFaults(answers[i])) {
-                    fault(static_cast<int>(i), LanguageLabel(l), "answer \"" + answers[i] + "\" " + what);
+                    fault(level, LanguageLabel(l), "answer \"" + answers[i] + "\" " + what);
                 }
+                if (answers[i].empty()) continue;
+                const std::string simplified = l == 0 ? SimplifiedIn(answers[i]) : "";
+                if (!simplified.empty())
+                    fault(level, LanguageLabel(l),
+                          "answer \"" + answers[i] + "\" holds Simplified " + simplified);
+                const std::string latin = l == 1 ? OutsideLatinPool(answers[i]) : "";
+                if (!latin.empty())
+                    fault(level, LanguageLabel(l),
+                          "answer \"" + answers[i] + "\" holds " + latin +
+                              ", which the Spanish letter pool cannot hold");
+                auto [it, fresh] = answers_[l].emplace(SameTitleKey(answers[i]), Place{name, level});
+                if (!fresh)
+                    fault(level, LanguageLabel(l),
+                          "answer \"" + answers[i] + "\" is also the answer of " + it->second.Describe());
             }
         }
 
@@ -263,6 +357,10 @@ class Checker {
                 fault(-1, LanguageLabel(static_cast<size_t>(l)),
                       key + " has " + std::to_string(infos.size()) + " info texts, words_List has " +
                           std::to_string(levels));
+            }
+            for (size_t i = 0; l == 0 && i < infos.size(); ++i) {
+                if (const std::string simplified = SimplifiedIn(infos[i]); !simplified.empty())
+                    fault(static_cast<int>(i), LanguageLabel(0), "info text holds Simplified " + simplified);
             }
         }
 
@@ -278,8 +376,83 @@ class Checker {
                       std::to_string(levels));
         }
         for (size_t i = 0; i < images.size(); ++i) {
+            const int level = static_cast<int>(i);
             const std::string what = PictureFault(images[i]);
-            if (!what.empty()) fault(static_cast<int>(i), "", what);
+            if (!what.empty()) fault(level, "", what);
+            if (images[i].empty()) continue;
+            auto [it, fresh] = images_.emplace(images[i], Place{name, level});
+            if (!fresh)
+                fault(level, "",
+                      "picture \"" + images[i] + "\" is also the picture of " + it->second.Describe());
+        }
+        CheckPictureSource(name);
+    }
+
+    // The emoji source of a category's atlas, where the author keeps one: no two pictures of the game
+    // may read alike.
+    void CheckPictureSource(const std::string& name) {
+        const std::string rel = "quiz/pictures/src/" + name + ".txt";
+        std::string text;
+        if (!ReadFile(dataDir_ / rel, text)) return;
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const size_t tab = line.find('\t');
+            if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+            int level = -1;
+            const std::string index = line.substr(0, tab);
+            if (!index.empty() && index.size() < 6 && std::all_of(index.begin(), index.end(), ::isdigit))
+                level = std::stoi(index);
+            const std::string emoji = line.substr(tab + 1);
+            auto [it, fresh] = pictures_.emplace(SamePictureKey(emoji), Place{name, level});
+            if (!fresh)
+                Add({rel, name, level, "", "picture " + emoji + " reads like " + it->second.Describe()});
+        }
+    }
+
+    // Word blocks: unique category names and words, and a picture for every category.
+    void CheckWordBlocks() {
+        const std::string rel = "wordblocks/wordblocks.json";
+        std::string text;
+        if (!ReadFile(dataDir_ / rel, text)) return;
+        const json doc = json::parse(text, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object() || !doc.contains("categories") ||
+            !doc["categories"].is_array()) {
+            Add({rel, "", -1, "", "is not a JSON object with a \"categories\" array"});
+            return;
+        }
+        std::set<std::string> names;
+        std::map<std::string, Place> words;
+        for (const auto& c : doc["categories"]) {
+            const std::string name = c.is_object() && c.contains("name") && c["name"].is_string()
+                                         ? c["name"].get<std::string>()
+                                         : std::string();
+            if (name.empty()) {
+                Add({rel, "", -1, "", "a category has no name"});
+                continue;
+            }
+            if (!names.insert(name).second) Add({rel, name, -1, "", "another category has the same name"});
+            const std::string icon =
+                c.contains("icon") && c["icon"].is_string() ? c["icon"].get<std::string>() : "";
+            if (icon.find('#') == std::string::npos) {
+                Add({rel, name, -1, "", "icon \"" + icon + "\" is no picture (<atlas json>#<picture name>)"});
+            } else if (const std::string what = PictureFault(icon); !what.empty()) {
+                Add({rel, name, -1, "", "icon: " + what});
+            }
+            if (!c.contains("levels") || !c["levels"].is_array()) continue;
+            for (size_t i = 0; i < c["levels"].size(); ++i) {
+                const json& level = c["levels"][i];
+                if (!level.is_object() || !level.contains("words") || !level["words"].is_array()) continue;
+                for (const auto& w : level["words"]) {
+                    if (!w.is_string()) continue;
+                    auto [it, fresh] = words.emplace(w.get<std::string>(), Place{name, static_cast<int>(i)});
+                    if (!fresh)
+                        Add({rel, name, static_cast<int>(i), "",
+                             "word \"" + w.get<std::string>() + "\" is also a word of " +
+                                 it->second.Describe()});
+                }
+            }
         }
     }
 
@@ -356,6 +529,10 @@ class Checker {
     std::vector<std::string> languageNames_;
     std::map<std::string, Atlas> atlases_;
     std::set<std::string> reported_;
+    // Where each answer (per language), picture reference and picture source was first seen.
+    std::map<std::string, Place> answers_[kLanguages];
+    std::map<std::string, Place> images_;
+    std::map<std::string, Place> pictures_;
     struct Unlock {
         std::string name;
         int64_t threshold;

@@ -61,10 +61,14 @@ class ContentFixture : public ::testing::Test {
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "quiz" / "categories");
         fs::create_directories(dir_ / "quiz" / "pictures");
-        std::vector<unsigned char> px(64 * 32 * 4, 200);
-        stbi_write_png((dir_ / "quiz/pictures/A.png").string().c_str(), 64, 32, 4, px.data(), 64 * 4);
+        std::vector<unsigned char> px(128 * 32 * 4, 200);
+        stbi_write_png((dir_ / "quiz/pictures/A.png").string().c_str(), 128, 32, 4, px.data(), 128 * 4);
         atlas_ = {{"texture", "quiz/pictures/A.png"},
-                  {"pictures", {{"0", {0, 0, 32, 32}}, {"1", {32, 0, 32, 32}}}}};
+                  {"pictures",
+                   {{"0", {0, 0, 32, 32}},
+                    {"1", {32, 0, 32, 32}},
+                    {"2", {64, 0, 32, 32}},
+                    {"3", {96, 0, 32, 32}}}}};
         main_ = {{"nameOfCategory", {"台劇", "Taiwán"}},
                  {"words_List", {"流星花園", "想見你"}},
                  {"language1", {"JARDÍN DE/METEOROS", "QUIERO/VERTE"}},
@@ -74,6 +78,9 @@ class ContentFixture : public ::testing::Test {
                  {"languagesName", {"繁體中文", "Español"}}};
         second_ = main_;
         second_.erase("languagesName");
+        second_["words_List"] = {"花甲男孩", "我的少女時代"};
+        second_["language1"] = {"EL NIETO", "NUESTROS/TIEMPOS"};
+        second_["image"] = {"quiz/pictures/A.json#2", "quiz/pictures/A.json#3"};
         second_["howManyQuizSolvedNeedToUnlock"] = 2;
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -84,6 +91,7 @@ class ContentFixture : public ::testing::Test {
         Put("quiz/categories/Second.json", second_.dump());
     }
     void Put(const std::string& rel, const std::string& text) {
+        fs::create_directories((dir_ / rel).parent_path());
         std::ofstream(dir_ / rel, std::ios::binary) << text;
     }
 
@@ -138,10 +146,10 @@ TEST_F(ContentFixture, EachFaultIsNamedWithItsPlace) {
          "category Second, level 1: atlas quiz/pictures/A.json has no picture \"7\""},
         {"rect outside",
          [](ContentFixture& f) {
-             f.atlas_["pictures"]["1"] = {40, 0, 32, 32};
+             f.atlas_["pictures"]["3"] = {100, 0, 32, 32};
          },
-         "category Second, level 1: atlas quiz/pictures/A.json picture \"1\" [40, 0, 32, 32] lies outside "
-         "the 64x32 texture"},
+         "category Second, level 1: atlas quiz/pictures/A.json picture \"3\" [100, 0, 32, 32] lies outside "
+         "the 128x32 texture"},
         {"missing atlas", [](ContentFixture& f) { f.second_["image"][0] = "quiz/pictures/B.json#0"; },
          "category Second, level 0: atlas quiz/pictures/B.json cannot be read"},
         {"missing texture", [](ContentFixture& f) { f.atlas_["texture"] = "quiz/pictures/none.png"; },
@@ -164,6 +172,57 @@ TEST_F(ContentFixture, EachFaultIsNamedWithItsPlace) {
          "solved before it"},
         {"main record missing", [](ContentFixture& f) { f.main_ = nullptr; },
          "the record \"Words_Database\" is missing"},
+        {"same answer in two categories", [](ContentFixture& f) { f.second_["words_List"][0] = "流星花園"; },
+         "category Words_Database, level 0, language 0 (繁體中文): answer \"流星花園\" is also the answer of "
+         "category Second, level 0"},
+        {"same Spanish title broken elsewhere",
+         [](ContentFixture& f) { f.main_["language1"][1] = "NUESTROS TIEMPOS"; },
+         "category Words_Database, level 1, language 1 (Español): answer \"NUESTROS TIEMPOS\" is also the "
+         "answer of category Second, level 1"},
+        {"same picture twice", [](ContentFixture& f) { f.second_["image"][1] = "quiz/pictures/A.json#2"; },
+         "category Second, level 1: picture \"quiz/pictures/A.json#2\" is also the picture of category "
+         "Second, level 0"},
+        {"pictures that read alike",
+         [](ContentFixture& f) {
+             f.Put("quiz/pictures/src/Second.txt", "# sources\n0\t\u2764\uFE0F\U0001F338\n1\t\U0001F467\n");
+             f.Put("quiz/pictures/src/Words_Database.txt", "0\t\u2764\U0001F338\n1\t\U0001F3EB\n");
+         },
+         "quiz/pictures/src/Words_Database.txt: category Words_Database, level 0: picture \u2764\U0001F338 "
+         "reads "
+         "like category Second, level 0"},
+        {"Simplified answer", [](ContentFixture& f) { f.second_["words_List"][1] = "我的少女时代"; },
+         "category Second, level 1, language 0 (繁體中文): answer \"我的少女时代\" holds Simplified \"时\""},
+        {"Simplified name", [](ContentFixture& f) { f.second_["nameOfCategory"][0] = "台剧"; },
+         "category Second, language 0 (繁體中文): category name \"台剧\" holds Simplified \"剧\""},
+        {"Simplified info", [](ContentFixture& f) { f.main_["languageInfoWord0"][1] = "2019年播出的电视剧"; },
+         "category Words_Database, level 1, language 0 (繁體中文): info text holds Simplified \"电\", "
+         "\"视\", "
+         "\"剧\""},
+        {"Spanish letters the pool lacks",
+         [](ContentFixture& f) { f.second_["language1"][0] = "EL NIETO 2Ç"; },
+         "category Second, level 0, language 1 (Español): answer \"EL NIETO 2Ç\" holds \"2\", \"Ç\", which "
+         "the Spanish letter pool cannot hold"},
+        {"word-blocks category without a picture",
+         [](ContentFixture& f) {
+             f.Put("wordblocks/wordblocks.json",
+                   R"({"categories": [{"name": "Pets", "icon": "icon_pets", "levels": []}]})");
+         },
+         "wordblocks/wordblocks.json: category Pets: icon \"icon_pets\" is no picture"},
+        {"word-blocks word twice",
+         [](ContentFixture& f) {
+             f.Put("wordblocks/wordblocks.json",
+                   R"({"categories": [{"name": "Pets", "icon": "quiz/pictures/A.json#0", "levels": [)"
+                   R"({"words": ["CAT", "DOG"]}, {"words": ["DOG"]}]}]})");
+         },
+         "wordblocks/wordblocks.json: category Pets, level 1: word \"DOG\" is also a word of category Pets, "
+         "level 0"},
+        {"word-blocks name twice",
+         [](ContentFixture& f) {
+             f.Put("wordblocks/wordblocks.json",
+                   R"({"categories": [{"name": "Pets", "icon": "quiz/pictures/A.json#0", "levels": []},)"
+                   R"({"name": "Pets", "icon": "quiz/pictures/A.json#1", "levels": []}]})");
+         },
+         "wordblocks/wordblocks.json: category Pets: another category has the same name"},
     };
     for (const auto& c : cases) {
         SetUp();
