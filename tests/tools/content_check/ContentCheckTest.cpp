@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <vector>
 
 #include "tools/content_check/ContentCheck.h"
@@ -55,9 +56,11 @@ TEST(AnswerFaults, NamesWhatBreaksTheRules) {
 class ContentFixture : public ::testing::Test {
   public:
     void SetUp() override {
+        // Unique per run: other checkouts may run the same test at the same time.
         dir_ =
             fs::temp_directory_path() /
-            ("content_check_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("content_check_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "_" + std::to_string(std::random_device{}()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "quiz" / "categories");
         fs::create_directories(dir_ / "quiz" / "pictures");
@@ -225,6 +228,7 @@ TEST_F(ContentFixture, EachFaultIsNamedWithItsPlace) {
          "wordblocks/wordblocks.json: category Pets: another category has the same name"},
     };
     for (const auto& c : cases) {
+        TearDown();  // each case starts from a fresh folder
         SetUp();
         c.breakIt(*this);
         Write();
