@@ -53,6 +53,18 @@ void SelectCategory::BuildList() {
     }
 }
 
+void SelectCategory::ShowPicture(engine::GameObject& item, const std::string& category) {
+    engine::GameObject* icon = item.transform().Find("Icon");
+    auto* image = icon ? icon->GetComponent<engine::ui::Image>() : nullptr;
+    if (categoryPictures.empty() || !image) return;
+    if (auto sprite = engine().LoadSprite(categoryPictures + "#" + category)) {
+        image->sprite = sprite;
+    } else {
+        engine::log::Error("SelectCategory: no picture \"" + category + "\" in " + categoryPictures);
+        icon->SetActive(false);
+    }
+}
+
 void SelectCategory::AddItem(engine::GameObject& record, const Word_Database& db,
                              engine::GameObject* container, int language) {
     engine::GameObject* item = Instantiate(categoryTemplate, {0, 0, 0}, {0, 0, 0});
@@ -81,6 +93,7 @@ void SelectCategory::AddItem(engine::GameObject& record, const Word_Database& db
     } else
         engine::log::Error("SelectCategory: the list item has no \"PorcentBar/WhiteBar\"");
     item->SetName(record.name());
+    ShowPicture(*item, record.name());
     if (CategoryControlOther::totalSolvedWords < db.howManyQuizSolvedNeedToUnlock) {
         if (auto* image = item->GetComponent<engine::ui::Image>()) image->color = {0, 0.5f, 0.65f, 1};
         SetLabel(*item, "PorcentBar/Porcent",

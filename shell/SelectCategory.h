@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/Component.h"
 #include "engine/Engine.h"
 
@@ -11,6 +13,9 @@ class SelectCategory : public engine::Component {
     /// One list item; children "QuestionsSolved", "NameLevel", "NumberSolved", "PorcentBar" (with
     /// "Porcent" and "WhiteBar") and "Locked".
     engine::TemplateRef categoryTemplate;
+    /// Atlas of the categories' pictures, each named after its record's object name; shown in the
+    /// item's child "Icon" when both exist. "" shows none.
+    std::string categoryPictures;
     /// Solved levels of the item being added; 0 between items.
     int totalSolvedLevels = 0;
 
@@ -25,6 +30,7 @@ class SelectCategory : public engine::Component {
     void Start() override { BuildList(); }
 
   private:
+    void ShowPicture(engine::GameObject& item, const std::string& category);
     void AddItem(engine::GameObject& record, const Word_Database& db, engine::GameObject* container,
                  int language);
 };

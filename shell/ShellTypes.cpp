@@ -2,13 +2,13 @@
 
 #include "engine/TypeRegistry.h"
 #include "shell/AdmobBanner.h"
-#include "shell/ViewportFit.h"
 #include "shell/BackButtonExit.h"
 #include "shell/Buttons.h"
 #include "shell/CategoryControlOther.h"
 #include "shell/Menu.h"
 #include "shell/RefreshQuizSelectionLevels.h"
 #include "shell/SelectCategory.h"
+#include "shell/ViewportFit.h"
 
 void RegisterShellTypes(engine::TypeRegistry& registry) {
     registry.Register<Menu>("Menu")
@@ -22,7 +22,8 @@ void RegisterShellTypes(engine::TypeRegistry& registry) {
     // The totals are counted before the list reads them for its locks.
     registry.Register<CategoryControlOther>("CategoryControlOther", -1);
     registry.Register<SelectCategory>("SelectCategory")
-        .Field("categoryTemplate", &SelectCategory::categoryTemplate);
+        .Field("categoryTemplate", &SelectCategory::categoryTemplate)
+        .Field("categoryPictures", &SelectCategory::categoryPictures);
     registry.Register<RefreshQuizSelectionLevels>("RefreshQuizSelectionLevels")
         .Field("levelImageTemplate", &RefreshQuizSelectionLevels::levelImageTemplate)
         .Operation("refreshQuizLevels", &RefreshQuizSelectionLevels::refreshQuizLevels)

@@ -1,3 +1,5 @@
+#include <set>
+
 #include "ShellFixture.h"
 #include "engine/Physics2D.h"
 #include "engine/ui/Button.h"
@@ -52,6 +54,33 @@ TEST(CategoryList, ShowsEachCategorysProgress) {
         EXPECT_NEAR(run.Find(item + "/PorcentBar/WhiteBar")->transform().localPosition.x, cases[i].barX,
                     0.01f);
     }
+    EXPECT_EQ(run.ErrorLines(), 0);
+}
+
+// The shipped list shows each category's own picture, the one named after its record.
+TEST(CategoryList, ShowsEachCategorysPicture) {
+    ShellRun run;
+    ASSERT_TRUE(run.LoadShipped());
+    engine::GameObject* cam = run.Find("Main Camera");
+    ASSERT_NE(cam, nullptr);
+    cam->transform().SetPosition({-22, 0, -10});
+    run.e().ReloadScene();
+    run.h.Step();
+    run.h.Step();
+    engine::GameObject* container = run.Find("CATEGORY_SELECTION/Canvas/Mask/ScrollRect/Levels_Container");
+    ASSERT_NE(container, nullptr);
+    ASSERT_FALSE(container->children().empty());
+    std::set<std::string> pictures;
+    for (const auto& item : container->children()) {
+        SCOPED_TRACE(item->name());
+        engine::GameObject* icon = item->transform().Find("Icon");
+        ASSERT_NE(icon, nullptr);
+        const auto& sprite = icon->GetComponent<engine::ui::Image>()->sprite;
+        ASSERT_TRUE(sprite.has_value());
+        EXPECT_EQ(sprite->name, item->name());
+        pictures.insert(sprite->name);
+    }
+    EXPECT_EQ(pictures.size(), container->children().size());
     EXPECT_EQ(run.ErrorLines(), 0);
 }
 
