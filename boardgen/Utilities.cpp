@@ -2,18 +2,17 @@
 
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
 #include "BuildSettings.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/Input.h"
-#include "engine/Utf8.h"
 #include "engine/Log.h"
+#include "engine/Utf8.h"
 
 namespace {
 
@@ -123,11 +122,11 @@ std::optional<WordBoard> Utilities::LoadWordBoard(std::string_view directoryInRe
         return std::nullopt;
     }
     const std::string name = ResourceName(directoryInResources, boardId);
-    std::ifstream in(DataPath() + "/Resources/" + name + ".csv", std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseWordBoard(text.str(), name);
+    engine::FileRead read = engine::ReadWholeFile(DataPath() + "/Resources/" + name + ".csv");
+    if (!read.error.empty())
+        engine::log::Error("The board file \"" + name + "\" cannot be read: " + read.error);
+    if (!read.bytes) return std::nullopt;
+    return ParseWordBoard(*read.bytes, name);
 }
 
 std::optional<WordBoard> Utilities::ParseWordBoard(std::string_view text, std::string_view resourceName) {
@@ -183,7 +182,8 @@ std::string Utilities::FormatBoardFile(const WordBoard& wordBoard) {
         if (i > 0) words.push_back('_');
         words += wordBoard.words[i];
     }
-    return wordBoard.id + "," + std::to_string(wordBoard.size) + "," + words + "," + engine::utf8::FromUtf16(tiles);
+    return wordBoard.id + "," + std::to_string(wordBoard.size) + "," + words + "," +
+           engine::utf8::FromUtf16(tiles);
 }
 
 bool Utilities::SaveWordBoard(const WordBoard& wordBoard, std::string_view directoryInResources) {
@@ -217,21 +217,9 @@ bool Utilities::SaveWordBoard(const WordBoard& wordBoard, std::string_view direc
         return false;
     }
     // Written beside the target and renamed over it, so an interrupted write never leaves half a file.
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << FormatBoardFile(wordBoard);
-        out.flush();
-        if (!out) {
-            engine::log::Error("Could not write the board file \"" + temporary + "\".");
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        engine::log::Error("Could not write the board file \"" + path + "\": " + ec.message());
-        fs::remove(temporary, ec);
+    std::string error;
+    if (!engine::ReplaceFile(path, FormatBoardFile(wordBoard), error)) {
+        engine::log::Error("Could not write the board file \"" + path + "\"; the old one is kept: " + error);
         return false;
     }
     return true;

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/Camera.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Physics2D.h"
 #include "engine/Rendering.h"
@@ -530,12 +529,11 @@ bool SafeRelativePath(std::string_view p) {
     return true;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+// The resource's text; a file that is there but cannot be read (a folder, say) logs why.
+std::optional<std::string> ReadResource(const std::string& path) {
+    FileRead read = ReadWholeFile(path);
+    if (!read.error.empty()) log::Error("LoadTextResource: " + read.error);
+    return std::move(read.bytes);
 }
 }  // namespace
 
@@ -545,8 +543,8 @@ std::optional<std::string> Engine::LoadTextResource(std::string_view path) const
         return std::nullopt;
     }
     const std::string base = options_.dataDir + "/Resources/" + std::string(path);
-    if (auto t = ReadWholeFile(base)) return t;
-    return ReadWholeFile(base + ".txt");
+    if (auto t = ReadResource(base)) return t;
+    return ReadResource(base + ".txt");
 }
 
 std::shared_ptr<Texture2D> Engine::LoadTexture(std::string_view path) {

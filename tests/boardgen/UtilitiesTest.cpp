@@ -130,6 +130,15 @@ TEST_F(BoardFiles, MalformedFilesAreRefusedNamingTheResource) {
     }
 }
 
+TEST_F(BoardFiles, AFolderInPlaceOfABoardFileIsNamedAsSuch) {
+    fs::create_directories(root / "Resources" / "Boards" / "Dir_0.csv");
+    EXPECT_FALSE(Utilities::LoadWordBoard("Boards", "Dir_0").has_value());
+    ASSERT_EQ(engine::log::Lines().size(), 1u);
+    EXPECT_TRUE(
+        engine::log::Contains(engine::LogLevel::Error, "The board file \"Boards/Dir_0\" cannot be read"));
+    EXPECT_TRUE(engine::log::Contains("is a folder, not a file"));
+}
+
 TEST_F(BoardFiles, LocationsOutsideTheResourcesAreRefused) {
     Write("Secret.csv", "S_0,1,A,11A");
     struct Case {
