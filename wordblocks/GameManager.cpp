@@ -2,12 +2,12 @@
 
 #include <charconv>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <set>
-#include <sstream>
 
 #include "boardgen/Utilities.h"
 #include "boardgen/WordBoard.h"
+#include "engine/Files.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Utf8.h"
@@ -31,10 +31,57 @@ std::string& PersistentDir() {
     static std::string dir;
     return dir;
 }
-// Set when a save file could not be moved aside: it is never overwritten then.
+// Set when a save file could not be read or moved aside: it is never overwritten then.
 bool& SavingBlocked() {
     static bool blocked = false;
     return blocked;
+}
+
+// The text writer copies texts unchanged, so a '"' or '\' in a word, letter, category or board id is
+// escaped here (and unescaped by SaveNode); a text without either is written exactly as before.
+void EscapeTexts(nlohmann::ordered_json& node) {
+    if (node.is_string()) {
+        std::string& text = node.get_ref<std::string&>();
+        if (text.find_first_of("\"\\") == std::string::npos) return;
+        std::string escaped;
+        for (char ch : text) {
+            if (ch == '"' || ch == '\\') escaped += '\\';
+            escaped += ch;
+        }
+        text = std::move(escaped);
+    } else if (node.is_structured()) {
+        for (auto& child : node) EscapeTexts(child);
+    }
+}
+
+// Why a board state of the save cannot be one of a board, or "" when it can. What the letter board
+// and the word grid are built from is checked: the side, the hint index, the tile states and letters.
+std::string BoardStateProblem(const SaveNode& node) {
+    const std::string where = "the board \"" + node["wordBoardId"].AsText() + "\" has ";
+    const std::string& sizeText = node["wordBoardSize"].AsText();
+    const auto size = ParseInt(sizeText);
+    if (!size || *size < 1 || *size > LetterBoard::kMaxBoardSize)
+        return where + "the size \"" + sizeText + "\", not a side from 1 to " +
+               std::to_string(LetterBoard::kMaxBoardSize);
+    const size_t words = node["words"].Count();
+    const std::string& hintText = node["nextHintIndex"].AsText();
+    const auto hint = hintText.empty() ? std::optional<int32_t>(0) : ParseInt(hintText);
+    if (!hint || *hint < 0 || (*hint > 0 && static_cast<size_t>(*hint) >= words))
+        return where + "the hint index \"" + hintText + "\", not one of its " + std::to_string(words) +
+               " words";
+    const SaveNode& states = node["tileStates"];
+    for (size_t i = 0; i < states.Count(); ++i) {
+        const auto v = ParseInt(states[i].AsText());
+        if (!v || *v < 0 || *v > 2)
+            return where + "the tile state \"" + states[i].AsText() + "\" at " + std::to_string(i) +
+                   ", not 0, 1 or 2";
+    }
+    const SaveNode& letters = node["tileLetters"];
+    for (size_t i = 0; i < letters.Count(); ++i)
+        if (engine::utf8::ToUtf16(letters[i].AsText()).size() != 1)
+            return where + "the tile letter \"" + letters[i].AsText() + "\" at " + std::to_string(i) +
+                   ", not one character";
+    return {};
 }
 }  // namespace
 
@@ -319,7 +366,7 @@ void GameManager::DisplayNextHint() {
 }
 
 void GameManager::AddHint() {
-    ++currentHints;
+    if (currentHints < std::numeric_limits<int32_t>::max()) ++currentHints;
     if (screenUIManager) screenUIManager->UpdateHintText(currentHints);
     Save();
 }
@@ -428,49 +475,55 @@ void GameManager::Save() {
         for (const auto& l : levels_[name])
             if (l.completed) completed.push_back(name + ";" + std::to_string(l.index));
     root["completedLevels"] = completed;
+    EscapeTexts(root);
     const std::string text = Utilities::ConvertToJsonString(root);
     std::error_code ec;
     fs::create_directories(PersistentDir(), ec);
-    // Written beside the file and renamed over it, so a failed write never leaves half a save.
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out) {
-            engine::log::Error("[GameManager] Could not write " + tmp);
-            return;
-        }
-    }
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        engine::log::Error("[GameManager] Could not replace " + path + ": " + ec.message());
+    // Written beside the file and renamed over it once complete, so a failed write keeps the old save.
+    std::string error;
+    if (!engine::ReplaceFile(path, text, error)) {
+        engine::log::Error("[GameManager] Progress is not saved; " + path + " is kept as it was: " + error);
         return;
     }
     engine().PersistentDataChanged();
 }
 
 bool GameManager::LoadSave() {
+    SavingBlocked() = false;
     const std::string path = SaveDataPath();
-    std::error_code ec;
-    if (path.empty() || !fs::exists(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buf;
-    buf << in.rdbuf();
+    if (path.empty()) return false;
+    engine::FileRead read = engine::ReadWholeFile(path);
+    if (!read.bytes) {
+        if (read.error.empty()) return false;  // no file: a first run
+        SavingBlocked() = true;
+        engine::log::Error("[GameManager] The save file cannot be read (" + read.error +
+                           "); the game starts fresh and does not write over it this run");
+        return false;
+    }
     std::string error;
-    std::optional<SaveNode> root = SaveNode::Parse(buf.str(), error);
-    if (!root) {
+    std::optional<SaveNode> root = SaveNode::Parse(*read.bytes, error);
+    std::string problem = root ? std::string() : "does not parse (" + error + ")";
+    if (root) {
+        const SaveNode& boards = (*root)["savedBoardStates"];
+        for (size_t i = 0; i < boards.Count() && problem.empty(); ++i) {
+            const std::string why = BoardStateProblem(boards[i]);
+            if (!why.empty()) problem = "cannot be played (" + why + ")";
+        }
+    }
+    if (!problem.empty()) {
         // Keep the player's file: move it aside before anything can be written over it.
+        std::error_code ec;
         std::string aside = path + ".corrupt";
         for (int n = 1; fs::exists(aside, ec); ++n) aside = path + ".corrupt" + std::to_string(n);
         fs::rename(path, aside, ec);
         if (ec) {
             SavingBlocked() = true;
-            engine::log::Error("[GameManager] The save file " + path + " does not parse (" + error +
-                               ") and cannot be moved aside (" + ec.message() +
+            engine::log::Error("[GameManager] The save file " + path + " " + problem +
+                               " and cannot be moved aside (" + ec.message() +
                                "); progress is not saved this run");
         } else {
-            engine::log::Error("[GameManager] The save file " + path + " does not parse (" + error +
-                               "); it is kept as " + aside + " and the game starts fresh");
+            engine::log::Error("[GameManager] The save file " + path + " " + problem + "; it is kept as " +
+                               aside + " and the game starts fresh");
         }
         return false;
     }

@@ -30,8 +30,10 @@ void LetterBoard::Setup(const BoardState& boardState) {
     const int n = boardState.wordBoardSize;
     currentBoardSize_ = n;
     auto* grid = letterTileContainer.get();
-    if (!grid || n <= 0) {
-        engine::log::Error("[LetterBoard] No letterTileContainer, or a board of size " + std::to_string(n));
+    if (!grid || n <= 0 || n > kMaxBoardSize) {
+        engine::log::Error("[LetterBoard] No letterTileContainer, or a board of size " + std::to_string(n) +
+                           " (sides go from 1 to " + std::to_string(kMaxBoardSize) + ")");
+        currentBoardSize_ = 0;
         return;
     }
     auto* containerRt = grid->GetComponent<RectTransform>();

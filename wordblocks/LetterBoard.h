@@ -30,6 +30,9 @@ class LetterBoard : public engine::Component {
     float tileTouchOffset = 0.8f;
     float tileSpacing = 10;
 
+    /// Largest board side the board lays out (far above any level); a larger one is refused.
+    static constexpr int kMaxBoardSize = 32;
+
     /// Listeners of a matched selection; the tile list is valid only during the call.
     std::vector<WordFoundHandler> OnWordFound;
     /// Listeners of every change of the selected word ("" once released).

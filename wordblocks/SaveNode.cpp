@@ -40,13 +40,23 @@ class SaveParser {
         error_ = std::move(why);
         return false;
     }
+    // A backslash escapes a quote or a backslash; before anything else it stands for itself, so a
+    // text written before escaping reads as it did.
     bool ParseString(std::string& out) {
         ++pos_;  // opening quote
-        const size_t end = t_.find('"', pos_);
-        if (end == std::string_view::npos) return Fail("a text without its closing quote");
-        out.assign(t_.substr(pos_, end - pos_));
-        pos_ = end + 1;
-        return true;
+        out.clear();
+        for (;;) {
+            const size_t end = t_.find_first_of("\"\\", pos_);
+            if (end == std::string_view::npos) return Fail("a text without its closing quote");
+            out.append(t_.substr(pos_, end - pos_));
+            pos_ = end + 1;
+            if (t_[end] == '"') return true;
+            if (pos_ < t_.size() && (t_[pos_] == '"' || t_[pos_] == '\\')) {
+                out += t_[pos_++];
+            } else {
+                out += '\\';
+            }
+        }
     }
     bool ParseNode(SaveNode& out, int depth) {
         if (depth > 32) return Fail("nesting too deep");

@@ -6,8 +6,9 @@
 #include <string_view>
 #include <vector>
 
-/// A node of the save file's JSON-like text: objects, arrays and raw values. Strings are not escaped
-/// and booleans may be written True / False, so a standard JSON parser does not read it.
+/// A node of the save file's JSON-like text: objects, arrays and raw values. In a string a backslash
+/// escapes a double quote or a backslash (before anything else it is itself), and booleans may be
+/// written True / False, so a standard JSON parser does not read it.
 class SaveNode {
   public:
     enum class Kind { Missing, Value, Array, Object };

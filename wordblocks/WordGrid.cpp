@@ -198,8 +198,10 @@ void WordGrid::TransitionAnimateOver(RectTransform* letterTile, RectTransform* t
 
 bool WordGrid::DisplayNextHint(int32_t& nextHintIndex, int32_t& wordIndex, int32_t& letterIndex) {
     const int c = static_cast<int>(currentWords_.size());
+    // Reduced first, so that counting on from an index near the integer limit cannot overflow.
+    const int start = c > 0 ? (nextHintIndex % c + c) % c : 0;
     for (int i = 0; i < c; ++i) {
-        const int w = ((nextHintIndex + i) % c + c) % c;
+        const int w = (start + i) % c;
         auto& tiles = allGridTiles_[currentWords_[w]];
         for (size_t j = 0; j < tiles.size(); ++j) {
             if (tiles[j].displayed) continue;

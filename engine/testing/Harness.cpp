@@ -36,7 +36,9 @@ void Harness::Init(Options options) {
     backend_ = backend.get();
     EngineOptions eo;
     eo.dataDir = options.dataDir.empty() ? RepoDataDir() : options.dataDir;
-    eo.persistentDataDir = std::filesystem::temp_directory_path().string() + "/wp-test-" + ProcessTag();
+    eo.persistentDataDir = !options.persistentDataDir.empty()
+                               ? options.persistentDataDir
+                               : std::filesystem::temp_directory_path().string() + "/wp-test-" + ProcessTag();
     auto settings = options.settings ? std::move(options.settings) : SettingsStore::CreateInMemory();
     engine_ = std::make_unique<Engine>(std::move(backend), std::move(settings), registry_, eo);
 }

@@ -14,12 +14,13 @@ namespace engine::testing {
 /// A headless engine for tests: in-memory settings, quiet log (cleared at start), the repo's data
 /// folder, a virtual clock. Register the game's types on registry() before loading a scene.
 class Harness {
-public:
+  public:
     struct Options {
         int width = 1080;
         int height = 1920;
-        std::string dataDir;  ///< "" = the repository's data/
+        std::string dataDir;                      ///< "" = the repository's data/
         std::unique_ptr<SettingsStore> settings;  ///< nullptr = in memory
+        std::string persistentDataDir;  ///< "" = a folder of this process under the temporary folder
     };
     Harness();
     explicit Harness(Options options);
@@ -62,7 +63,7 @@ public:
     std::vector<LogLine> Log() const { return log::Lines(); }
     const DrawList& drawn() const { return engine_->lastDrawList(); }
 
-private:
+  private:
     void Init(Options options);
     std::shared_ptr<TypeRegistry> registry_;
     HeadlessBackend* backend_ = nullptr;

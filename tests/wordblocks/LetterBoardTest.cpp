@@ -165,3 +165,23 @@ TEST(LetterBoard, ABoardWithoutTilesIsComplete) {
     // Every cell still gets a holder, so the grid keeps its shape.
     EXPECT_EQ(run.h.engine().Find("Canvas/BoardScreen/Board/Tiles")->transform().childCount(), 4);
 }
+
+// A side beyond what the board lays out is refused before any cell is made (100000 would be 10^10).
+TEST(LetterBoard, ASideBeyondTheLargestIsRefused) {
+    WordBlocksRun run;
+    ASSERT_TRUE(run.Load());
+    run.board()->Setup(FullBoard(LetterBoard::kMaxBoardSize));
+    EXPECT_EQ(run.board()->letterTiles().size(),
+              static_cast<size_t>(LetterBoard::kMaxBoardSize) * LetterBoard::kMaxBoardSize);
+    for (const int side : {LetterBoard::kMaxBoardSize + 1, 100000, 0, -4}) {
+        SCOPED_TRACE(side);
+        engine::log::Clear();
+        BoardState s = FullBoard(2);
+        s.wordBoardSize = side;
+        run.board()->Setup(s);
+        EXPECT_TRUE(run.board()->letterTiles().empty());
+        EXPECT_EQ(run.board()->currentBoardSize(), 0);
+        EXPECT_TRUE(
+            engine::log::Contains(engine::LogLevel::Error, "a board of size " + std::to_string(side)));
+    }
+}

@@ -1,4 +1,5 @@
 #include "WordBlocksFixture.h"
+#include "tests/ScratchMount.h"
 #include "wordblocks/SaveNode.h"
 
 namespace {
@@ -157,4 +158,133 @@ TEST(SaveData, ACompletedActiveLevelMovesOnAtStart) {
     EXPECT_NE(run.ReadFile(run.SavePath()).find(R"("activeLevelIndex":1,)"), std::string::npos);
     EXPECT_EQ(run.Text("Canvas/CategoryListScreen/CategoryList/CategoryListItem(Clone)/Info"),
               "Furry, feathered and scaly friends\n關卡進度: 1/10");
+}
+
+// A save that a board cannot be built from is kept aside like an unparsable one, and the game starts
+// fresh; nothing of it reaches the letter board or the word grid.
+TEST(SaveData, ABoardStateNoBoardCanHaveIsKeptAside) {
+    struct Case {
+        const char* field;  // replaces "wordBoardSize":3 and what follows up to the words
+        const char* fault;
+    };
+    const Case cases[] = {
+        {R"("wordBoardSize":100000,"nextHintIndex":0)", "the size \"100000\""},
+        {R"("wordBoardSize":33,"nextHintIndex":0)", "the size \"33\""},
+        {R"("wordBoardSize":0,"nextHintIndex":0)", "the size \"0\""},
+        {R"("wordBoardSize":-3,"nextHintIndex":0)", "the size \"-3\""},
+        {R"("wordBoardSize":three,"nextHintIndex":0)", "the size \"three\""},
+        {R"("wordBoardSize":3,"nextHintIndex":2147483647)", "the hint index \"2147483647\""},
+        {R"("wordBoardSize":3,"nextHintIndex":3)", "the hint index \"3\""},
+        {R"("wordBoardSize":3,"nextHintIndex":-1)", "the hint index \"-1\""},
+    };
+    const std::string good = kFreshAnimals0;
+    const std::string goodField = R"("wordBoardSize":3,"nextHintIndex":0)";
+    std::vector<std::pair<std::string, std::string>> saves;
+    for (const Case& c : cases) {
+        std::string text = good;
+        text.replace(text.find(goodField), goodField.size(), c.field);
+        saves.emplace_back(text, c.fault);
+    }
+    std::string badState = good;
+    badState.replace(badState.find("[2,2,2,2,2,2"), 12, "[2,2,7,2,2,2");
+    saves.emplace_back(badState, "the tile state \"7\" at 2");
+    std::string badLetter = good;
+    badLetter.replace(badLetter.find(R"(["D","O")"), 8, R"(["D","OW")");
+    saves.emplace_back(badLetter, "the tile letter \"OW\" at 1");
+    std::string noLetter = good;
+    noLetter.replace(noLetter.find(R"(["D","O")"), 8, R"(["D","")");
+    saves.emplace_back(noLetter, "the tile letter \"\" at 1");
+
+    for (const auto& [text, fault] : saves) {
+        SCOPED_TRACE(text);
+        WordBlocksRun run;
+        run.WriteSave(text);
+        ASSERT_TRUE(run.Load());
+        EXPECT_EQ(run.gm()->currentHints, 3);
+        EXPECT_TRUE(run.gm()->savedBoardStates().empty());
+        EXPECT_EQ(run.board()->currentBoardSize(), 0);
+        EXPECT_EQ(run.ReadFile(run.SavePath() + ".corrupt"), text);
+        EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error, run.SavePath() + " cannot be played"));
+        EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error, fault));
+    }
+}
+
+// The text writer copies texts unchanged; the save escapes quotes and backslashes so that they read back.
+TEST(SaveData, QuotesAndBackslashesInTextsComeBack) {
+    const nlohmann::json categories = nlohmann::json::parse(R"([
+        {"name": "Say \"hi\" \\ bye", "description": "", "icon": "x",
+         "levelInfos": [{"words": ["A"]}, {"words": ["B"]}]}])");
+    const std::string text =
+        R"({"currentHints":4,"activeLevelCategory":"","activeLevelIndex":-1,"savedBoardStates":[{"wordBoardId":"Q\"1","wordBoardSize":2,"nextHintIndex":1,"words":["A\"B","C\\D"],"foundWords":[False,True],"tileStates":[2,2,1,1],"tileLetters":["\"","\\","C","D"],"hintLetters":["0,1"]}],"completedLevels":["Say \"hi\" \\ bye;0"]})";
+    std::string written;
+    {
+        WordBlocksRun run;
+        run.WriteSave(text);
+        ASSERT_TRUE(run.LoadWithCategories(categories));
+        EXPECT_FALSE(run.LoggedError());
+        ASSERT_EQ(run.gm()->savedBoardStates().size(), 1u);
+        const BoardState& s = run.gm()->savedBoardStates()[0];
+        EXPECT_EQ(s.wordBoardId, "Q\"1");
+        EXPECT_EQ(s.words, (std::vector<std::string>{"A\"B", "C\\D"}));
+        EXPECT_EQ(s.tileLetters, (std::vector<char16_t>{u'"', u'\\', u'C', u'D'}));
+        EXPECT_TRUE(run.gm()->levels().at("Say \"hi\" \\ bye")[0].completed);
+        run.gm()->AddHint();
+        written = run.ReadFile(run.SavePath());
+    }
+    std::string expected = text;
+    expected.replace(expected.find("\"currentHints\":4"), 16, "\"currentHints\":5");
+    EXPECT_EQ(written, expected);
+
+    // A backslash before anything else, as a file written before escaping may hold, is itself.
+    std::string error;
+    auto root = SaveNode::Parse(R"({"a":"C:\dir","b":"end\\"})", error);
+    ASSERT_TRUE(root) << error;
+    EXPECT_EQ((*root)["a"].AsText(), "C:\\dir");
+    EXPECT_EQ((*root)["b"].AsText(), "end\\");
+}
+
+// The last good save stays when the disk takes no more: the write counts only once it is complete.
+TEST(SaveData, AFullDiskOrReadOnlyFolderKeepsTheLastGoodSave) {
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only folder" : "full disk");
+        test_support::ScratchMount disk(1 << 20);
+        SKIP_UNLESS_MOUNTED(disk);
+        WordBlocksRun run(disk.path() + "/data");
+        ASSERT_TRUE(run.Load());
+        run.ChooseCategory("Animals");
+        ASSERT_EQ(run.ReadFile(run.SavePath()), kFreshAnimals0);
+        ASSERT_TRUE(readOnly ? disk.MakeReadOnly() : disk.Fill());
+        engine::log::Clear();
+        run.Drag({4, 8, 5});  // CAT: a found word is saved at once
+        EXPECT_TRUE(run.gm()->activeBoardState()->foundWords[0]);
+        EXPECT_EQ(run.ReadFile(run.SavePath()), kFreshAnimals0);
+        EXPECT_FALSE(std::filesystem::exists(run.SavePath() + ".tmp"));
+        const auto lines = engine::log::Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].level, engine::LogLevel::Error);
+        EXPECT_NE(lines[0].text.find(run.SavePath() + " is kept as it was"), std::string::npos)
+            << lines[0].text;
+        EXPECT_NE(lines[0].text.find(readOnly ? "Read-only file system" : "No space left on device"),
+                  std::string::npos)
+            << lines[0].text;
+        if (readOnly) {
+            ASSERT_TRUE(disk.MakeWritable());
+        } else {
+            disk.Unfill();
+        }
+        run.Drag({0, 1, 2});  // DOG, with room again: both words are in the save
+        EXPECT_NE(run.ReadFile(run.SavePath()).find(R"("foundWords":[True,True,False])"), std::string::npos);
+    }
+}
+
+// Something at the save's place that is not a file is named, and never written over.
+TEST(SaveData, AFolderInPlaceOfTheSaveIsLeftAlone) {
+    WordBlocksRun run;
+    std::filesystem::create_directories(run.SavePath() + "/keep");
+    ASSERT_TRUE(run.Load());
+    EXPECT_EQ(run.gm()->currentHints, 3);
+    EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error, run.SavePath() + " is a folder, not a file"));
+    run.ChooseCategory("Animals");
+    EXPECT_TRUE(std::filesystem::is_directory(run.SavePath() + "/keep"));
+    EXPECT_FALSE(std::filesystem::exists(run.SavePath() + ".corrupt"));
 }

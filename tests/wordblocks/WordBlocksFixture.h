@@ -29,7 +29,8 @@
 /// The shipped "Main" scene on a headless engine, with a fresh save folder per test.
 class WordBlocksRun {
   public:
-    WordBlocksRun() {
+    /// `persistentDir` "" keeps the harness's folder of this process.
+    explicit WordBlocksRun(const std::string& persistentDir = "") : h(Options(persistentDir)) {
         engine::ui::RegisterTypes(h.registry());
         RegisterWordBlocksTypes(h.registry());
         // Leaving word blocks loads the quiz scene: its types are registered so that it loads.
@@ -145,10 +146,12 @@ class WordBlocksRun {
             if (l.level == engine::LogLevel::Error) return true;
         return false;
     }
-    engine::testing::Harness h{[] {
+    static engine::testing::Harness::Options Options(const std::string& persistentDir) {
         engine::testing::Harness::Options o;
         o.width = 720;
         o.height = 1152;
+        o.persistentDataDir = persistentDir;
         return o;
-    }()};
+    }
+    engine::testing::Harness h;
 };

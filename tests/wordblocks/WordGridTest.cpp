@@ -113,3 +113,24 @@ TEST(WordGrid, AWordNotOnTheGridHidesItsTiles) {
     EXPECT_TRUE(engine::log::Contains("There is no word \"ZZZ\" on the WordGrid. Hidding the GameTiles."));
     EXPECT_FALSE(t->gameObject()->activeSelf());
 }
+
+// The hint index may come from anywhere up to the largest integer; counting on from it wraps by the
+// number of words, never past the integer's range.
+TEST(WordGrid, AHintIndexAtTheIntegerLimitCountsOnByWords) {
+    WordBlocksRun run;
+    ASSERT_TRUE(run.Load());
+    WordGrid* g = run.grid();
+    BoardState s = Words({"AB", "CD", "EF"});
+    s.foundWords = {false, true, true};
+    g->Setup(s);
+    // 2147483647 is 1 modulo 3: words 1 and 2 are found, so the hint goes to word 0.
+    int32_t next = std::numeric_limits<int32_t>::max(), w = -1, l = -1;
+    ASSERT_TRUE(g->DisplayNextHint(next, w, l));
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(l, 0);
+    EXPECT_EQ(next, 1);
+    next = std::numeric_limits<int32_t>::min();  // -2147483648 is 1 modulo 3 as well
+    ASSERT_TRUE(g->DisplayNextHint(next, w, l));
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(l, 1);
+}
