@@ -24,7 +24,8 @@ const char* AppOptions::Usage() {
            "  --replay FILE     play a file of timed input (see app/README.md)\n"
            "  --screenshots DIR write the replay's screenshots (PNG) into DIR\n"
            "  --frames N        quit after N frames\n"
-           "  --size WxH        window size in pixels (default 720x1152)\n"
+           "  --size WxH        window size in pixels (default: the largest 5:8 portrait window that fits\n"
+           "                    the screen; 720x1152 headless)\n"
            "  --data-dir DIR    folder of the settings and save file (default: the per-user data folder)\n"
            "  --scene NAME      first scene (default Quiz)\n"
            "Without a display it runs headless, plays data/replays/demo.replay and writes its screenshots.\n";
@@ -74,6 +75,7 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
                 error = "--size: \"" + v + "\" is not WIDTHxHEIGHT in pixels (for example 720x1152)";
                 return std::nullopt;
             }
+            o.sizeGiven = true;
         } else {
             error = "unknown option \"" + a + "\"";
             return std::nullopt;

@@ -12,6 +12,8 @@ struct AppOptions {
     int frames = 0;
     int width = 720;
     int height = 1152;
+    /// --size was given: the window keeps that size instead of fitting the screen.
+    bool sizeGiven = false;
     /// The per-user folder (settings, save file); "" for the default one.
     std::string dataDir;
     std::string scene = "Quiz";

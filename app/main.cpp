@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
     so.width = opt.width;
     so.height = opt.height;
     so.headless = opt.headless;
+    so.fitDisplay = !opt.sizeGiven;
     if (auto b = engine::sdl2::SdlBackend::Create(so, error)) {
         engine::log::Info("Renderer: " + b->rendererName() + (b->softwareRenderer() ? " (software)" : ""));
         sdlBackend = b.get();

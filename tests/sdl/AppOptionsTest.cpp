@@ -19,10 +19,12 @@ TEST(AppOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(o->height, 1080);
     EXPECT_EQ(o->dataDir, "/tmp/u");
     EXPECT_EQ(o->scene, "UiShowcase");
+    EXPECT_TRUE(o->sizeGiven);
     const auto d = AppOptions::Parse({}, error);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->width * 1000 / d->height, 625);  // the portrait aspect the game wants
     EXPECT_EQ(d->scene, "Quiz");
+    EXPECT_FALSE(d->sizeGiven);  // the window fits the screen
 }
 
 TEST(AppOptionsTest, RefusesBadArgumentsNamingTheOption) {

@@ -45,7 +45,10 @@ class SdlSmokeTest : public ::testing::Test {
         if (const char* keep = std::getenv("WP_KEEP_TEST_SHOTS")) {
             std::error_code ec;
             std::filesystem::create_directories(keep, ec);
-            std::filesystem::copy(dir, keep, std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive, ec);
+            std::filesystem::copy(
+                dir, keep,
+                std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive,
+                ec);
         }
         std::filesystem::remove_all(dir);
     }
@@ -176,3 +179,24 @@ TEST_F(SdlSmokeTest, RefusesAddressesThatAreNotWeb) {
 }
 
 }  // namespace
+
+// The window takes the game's portrait shape at the largest size the screen's usable area holds,
+// its frame included: on landscape desktops the height decides.
+TEST(SdlWindowFit, LargestPortraitWindowThatFits) {
+    struct Case {
+        int usableW, usableH, frameW, frameH;
+        int w, h;
+    };
+    const Case cases[] = {
+        {1280, 984, 0, 0, 615, 984},                                  // 1280x1024 less a 40 px panel
+        {1920, 1040, 2, 30, 631, 1010},                               // 1920x1080 with a title bar
+        {1080, 2340, 0, 0, 1080, 1728},                               // a portrait phone: the width decides
+        {3840, 2160, 0, 0, 1350, 2160}, {10, 10, 20, 20, 720, 1152},  // nothing fits: the asked size
+    };
+    for (const auto& c : cases) {
+        const auto [w, h] =
+            engine::sdl2::SdlBackend::FitWindow(720, 1152, c.usableW, c.usableH, c.frameW, c.frameH);
+        EXPECT_EQ(w, c.w) << c.usableW << "x" << c.usableH;
+        EXPECT_EQ(h, c.h) << c.usableW << "x" << c.usableH;
+    }
+}

@@ -289,6 +289,42 @@ struct SdlBackend::Impl {
     }
 };
 
+std::pair<int, int> SdlBackend::FitWindow(int width, int height, int usableWidth, int usableHeight,
+                                          int frameWidth, int frameHeight) {
+    const long long w = usableWidth - frameWidth, h = usableHeight - frameHeight;
+    if (width <= 0 || height <= 0 || w <= 0 || h <= 0) return {width, height};
+    // The larger size of the shape that fits both ways, in whole pixels.
+    long long fitW = w, fitH = w * height / width;
+    if (fitH > h) {
+        fitH = h;
+        fitW = h * width / height;
+    }
+    if (fitW < 1 || fitH < 1) return {width, height};
+    return {static_cast<int>(fitW), static_cast<int>(fitH)};
+}
+
+namespace {
+
+// Grows or shrinks a new window to the largest of its shape that its display's usable area holds,
+// its frame included, and centres it there.
+void FitToDisplay(SDL_Window* window, int width, int height) {
+    const int display = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect usable;
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+        log::Warning(std::string("SDL: the display's usable area is unknown (") + SDL_GetError() +
+                     "); the window keeps " + std::to_string(width) + "x" + std::to_string(height));
+        return;
+    }
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    const auto [w, h] = SdlBackend::FitWindow(width, height, usable.w, usable.h, left + right, top + bottom);
+    SDL_SetWindowSize(window, w, h);
+    SDL_SetWindowPosition(window, usable.x + left + (usable.w - left - right - w) / 2,
+                          usable.y + top + (usable.h - top - bottom - h) / 2);
+}
+
+}  // namespace
+
 SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {}
 SdlBackend::~SdlBackend() = default;
 
@@ -322,6 +358,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
             error = std::string("SDL cannot open a window: ") + SDL_GetError();
             return nullptr;
         }
+        if (options.fitDisplay) FitToDisplay(m.window, options.width, options.height);
         m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!m.renderer) {
             log::Warning(std::string("SDL: no hardware renderer (") + SDL_GetError() +

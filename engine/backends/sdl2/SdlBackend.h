@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/Backend.h"
 
@@ -15,6 +16,9 @@ struct SdlOptions {
     /// No window: the software renderer draws into a surface (screenshots, tests, machines without a
     /// display). Set SDL_VIDEODRIVER=dummy and SDL_AUDIODRIVER=dummy for a fully silent run.
     bool headless = false;
+    /// A window opens at the largest size of the width:height shape that fits the usable area of its
+    /// display (the frame included), instead of width x height. Ignored headless.
+    bool fitDisplay = false;
     bool audio = true;
     std::string title = "Drama Quiz";
 };
@@ -27,6 +31,10 @@ class SdlBackend : public Backend {
     /// Starts SDL and opens the window (or the headless surface); nullptr and error when it cannot.
     /// The hardware renderer is tried first, the software renderer is the fallback.
     static std::unique_ptr<SdlBackend> Create(const SdlOptions& options, std::string& error);
+    /// The largest window of the shape width:height whose client area plus a frame of frameWidth and
+    /// frameHeight fits usableWidth x usableHeight; the shape itself when nothing fits that small.
+    static std::pair<int, int> FitWindow(int width, int height, int usableWidth, int usableHeight,
+                                         int frameWidth, int frameHeight);
     ~SdlBackend() override;
 
     void PollEvents(Input& input) override;
