@@ -10,6 +10,7 @@
 #include <string>
 
 #include "GameRegistry.h"
+#include "boardgen/Utilities.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -22,6 +23,10 @@
 namespace {
 
 namespace web = engine::web;
+
+// Text that is not UTF-8 (a settings value, say) is replaced rather than refused: the build has no
+// exceptions, and a refusal would end the program.
+constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
 
 bool PlainName(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
@@ -85,15 +90,28 @@ struct WebGame {
 
     std::string Query(std::string_view what, std::string_view arg) const {
         if (!engine) return {};
-        if (what == "scene") return nlohmann::json(engine->currentSceneName()).dump();
+        if (what == "scene") return nlohmann::json(engine->currentSceneName()).dump(-1, ' ', false, kReplace);
         if (what == "cameraX") {
             const engine::GameObject* cam = engine->Find("Main Camera");
-            return cam ? nlohmann::json(cam->transform().position().x).dump() : std::string();
+            return cam ? nlohmann::json(cam->transform().position().x).dump(-1, ' ', false, kReplace)
+                       : std::string();
+        }
+        if (what == "settings") {
+            auto all = nlohmann::json::object();
+            for (const auto& e : engine->settings().Entries()) {
+                if (e.kind == engine::SettingsKind::Int)
+                    all[e.key] = e.intValue;
+                else if (e.kind == engine::SettingsKind::Float)
+                    all[e.key] = e.floatValue;
+                else
+                    all[e.key] = e.stringValue;
+            }
+            return all.dump(-1, ' ', false, kReplace);
         }
         if (what == "objectRect") {
             const engine::GameObject* go = engine->Find(arg);
             if (!go || !go->activeInHierarchy()) return {};
-            return RectOf(*go).dump();
+            return RectOf(*go).dump(-1, ' ', false, kReplace);
         }
         if (what == "childRects") {
             const engine::GameObject* go = engine->Find(arg);
@@ -108,7 +126,7 @@ struct WebGame {
                                 {"width", r[2]},
                                 {"height", r[3]}});
             }
-            return rows.dump();
+            return rows.dump(-1, ' ', false, kReplace);
         }
         return {};
     }
@@ -151,6 +169,8 @@ int main() {
 
     engine::EngineOptions eo;
     eo.dataDir = web::kDataDir;
+    // Board files are read from the packaged data, not from the source tree the build was made in.
+    Utilities::SetResourcesRoot(web::kDataDir);
     eo.persistentDataDir = web::kPersistentDir;
     game.engine = std::make_unique<engine::Engine>(
         std::move(backend), engine::SettingsStore::Open(web::kPersistentDir), MakeGameRegistry(), eo);

@@ -22,7 +22,7 @@ var WP = (Module.WP = {
   gestured: false,
   closed: false,
   persistentDir: '/persistent',
-  sync: { running: false, again: false, timer: 0, last: -1e9, waiters: [] },
+  sync: { running: false, again: false, timer: 0, waiters: [] },
   log: [],
 });
 
@@ -48,11 +48,39 @@ wpTest.objectRect = function (path) {
   var k = box.width / WP.canvas.width;
   return { x: box.left + r[0] * k, y: box.top + r[1] * k, width: r[2] * k, height: r[3] * k };
 };
+wpTest.childRects = function (path) {
+  var rows = wpTest.query('childRects', path);
+  if (!rows) return null;
+  var box = WP.canvas.getBoundingClientRect();
+  var k = box.width / WP.canvas.width;
+  return rows.map(function (r) {
+    return { name: r.name, active: r.active, x: box.left + r.x * k, y: box.top + r.y * k, width: r.width * k, height: r.height * k };
+  });
+};
+wpTest.settings = function () {
+  return wpTest.query('settings');
+};
 wpTest.page = function () {
   return wpTest.query('cameraX');
 };
 wpTest.scene = function () {
   return wpTest.query('scene');
+};
+wpTest.files = function () {
+  var out = {};
+  var walk = function (dir) {
+    FS.readdir(dir).forEach(function (n) {
+      if (n === '.' || n === '..') return;
+      var p = dir + '/' + n;
+      var st = FS.stat(p);
+      if (FS.isDir(st.mode)) walk(p);
+      else out[p] = st.size;
+    });
+  };
+  try {
+    walk(WP.persistentDir);
+  } catch (e) {}
+  return out;
 };
 wpTest.syncNow = function () {
   return new Promise(function (resolve) {
@@ -136,23 +164,63 @@ Module.preRun = [].concat(Module.preRun || [], [WP.prepareFonts, WP.preparePersi
 
 // --- storage: the persistent folder copied out to IndexedDB ----------------------------------------
 
-// Copies the folder out at once, or soon after the last copy; a copy asked for during one runs after it.
+// Puts every file of the folder into IndexedDB in one transaction, started now. The full copy of
+// IDBFS (which also removes deleted files) first reads what is stored, a step that a reload or a
+// closed tab right after a solve would cut short; this write needs no such step. False when the
+// database is not open.
+WP.writeThrough = function () {
+  var db = typeof IDBFS !== 'undefined' && IDBFS.dbs && IDBFS.dbs[WP.persistentDir];
+  if (!db) return false;
+  try {
+    var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+    var store = tx.objectStore(IDBFS.DB_STORE_NAME);
+    var walk = function (dir) {
+      FS.readdir(dir).forEach(function (n) {
+        if (n === '.' || n === '..') return;
+        var p = dir + '/' + n;
+        IDBFS.loadLocalEntry(p, function (err, entry) {
+          if (err) return;
+          store.put(entry, p);
+          if (FS.isDir(entry.mode)) walk(p);
+        });
+      });
+    };
+    walk(WP.persistentDir);
+    tx.onerror = function () {
+      Module.printErr('Web: progress cannot be written to the browser storage (' + tx.error + ')');
+    };
+    if (tx.commit) tx.commit();
+    return true;
+  } catch (e) {
+    Module.printErr('Web: progress cannot be written to the browser storage (' + e + ')');
+    return false;
+  }
+};
+
+// After a change: written through at once, and fully copied (deletions too) a moment after the last
+// change; now = true copies fully at once (the page is hidden or closing). A copy asked for during
+// one runs after it.
 WP.syncOut = function (now) {
   var s = WP.sync;
   if (typeof IDBFS === 'undefined') return;
+  var through = WP.writeThrough();
   if (s.running) {
     s.again = true;
     return;
   }
-  var wait = s.last + 250 - performance.now();
-  if (!now && wait > 0) {
-    if (!s.timer)
-      s.timer = setTimeout(function () {
-        s.timer = 0;
-        WP.syncOut(true);
-      }, wait);
+  if (!now && through) {
+    if (s.timer) clearTimeout(s.timer);
+    s.timer = setTimeout(function () {
+      s.timer = 0;
+      WP.fullSync();
+    }, 1000);
     return;
   }
+  WP.fullSync();
+};
+
+WP.fullSync = function () {
+  var s = WP.sync;
   if (s.timer) {
     clearTimeout(s.timer);
     s.timer = 0;
@@ -162,14 +230,13 @@ WP.syncOut = function (now) {
   s.waiters = [];
   FS.syncfs(false, function (err) {
     s.running = false;
-    s.last = performance.now();
     if (err) Module.printErr('Web: progress cannot be written to the browser storage (' + err + ')');
     waiters.forEach(function (w) {
       w(!err);
     });
     if (s.again) {
       s.again = false;
-      WP.syncOut(true);
+      WP.fullSync();
     }
   });
 };
@@ -711,8 +778,8 @@ WP.close = function () {
     'gap:1em;background:#1b1b1f;color:#ddd;font:18px/1.5 "' + WP.font.family + '",sans-serif;text-align:center';
   d.innerHTML = '<div>遊戲已關閉<br>Juego cerrado<br>The game is closed</div>';
   var again = document.createElement('button');
-  again.textContent = '↻';
-  again.style.cssText = 'font-size:28px;padding:.2em 1em;border-radius:.5em;border:0;background:#f7b733;color:#222';
+  again.textContent = '重新載入 · Recargar · Reload';
+  again.style.cssText = 'font:inherit;padding:.4em 1.2em;border-radius:.6em;border:0;background:#f7b733;color:#222';
   again.onclick = function () {
     location.reload();
   };
