@@ -19,6 +19,7 @@
 #include "engine/SettingsStore.h"
 #include "engine/backends/web/WebBackend.h"
 #include "engine/ui/Ui.h"
+#include "shell/ViewportFit.h"
 
 namespace {
 
@@ -51,6 +52,21 @@ struct WebGame {
     bool fixedStep = false;
     bool replayDone = false;
     double last = 0;
+    int width = 0, height = 0;
+
+    // A phone turned, or a window resized: the scene fitted its camera to the old shape when it
+    // loaded, so it is fitted again (its bars too) rather than waiting for the next page change.
+    void RefitOnResize() {
+        const int w = engine->screenWidth(), h = engine->screenHeight();
+        if (w == width && h == height) return;
+        const bool first = width == 0;
+        width = w;
+        height = h;
+        if (first || !AspectUtility::cam) return;
+        if (engine::Camera* bars = AspectUtility::backgroundCam.get()) engine->Destroy(bars->gameObject());
+        AspectUtility::backgroundCam.reset();
+        AspectUtility::SetCamera();
+    }
 
     bool Frame() {
         float dt = 1.0f / 60;
@@ -64,6 +80,7 @@ struct WebGame {
             if (player->quitRequested()) engine->Quit();
         }
         engine->Step(dt);
+        RefitOnResize();
         if (player && !replayDone && player->finished()) {
             replayDone = true;
             web::PublishFlag("replayFinished", true);

@@ -16,7 +16,7 @@ import tempfile
 
 from fontTools.ttLib import TTFont
 
-TEXT_EXT = {".json", ".txt", ".cpp", ".h", ".js"}
+TEXT_EXT = {".json", ".txt", ".csv", ".cpp", ".h", ".js"}
 # Shipped files that are not shown as text: picture sources become atlases, replays are input.
 SKIP_DIRS = {os.path.join("quiz", "pictures", "src"), "replays"}
 
