@@ -18,6 +18,8 @@
 #include "engine/Replay.h"
 #include "engine/SettingsStore.h"
 #include "engine/backends/web/WebBackend.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Ui.h"
 #include "shell/ViewportFit.h"
 
@@ -93,12 +95,43 @@ struct WebGame {
         return false;
     }
 
-    // The screen rectangle (pixels, top-left origin) of what the object drew, or its position through
-    // the main camera when it drew nothing itself (an empty parent, a collider).
+    // The screen rectangle (pixels, top-left origin) of an object: its rectangle on a screen-space
+    // canvas; else what its drawing covers: its own item,
+    // else the items of its children together (a layout cell, a button's parts); its position
+    // through the main camera when nothing of it is drawn.
     nlohmann::json RectOf(const engine::GameObject& go) const {
-        if (const engine::DrawItem* item = engine->lastDrawList().FindByPath(go.path()))
+        // A rectangle of a screen-space canvas is already in screen pixels (bottom-left origin).
+        const engine::ui::Canvas* root = nullptr;
+        for (const engine::GameObject* g = &go; g; g = g->parent())
+            if (auto* c = g->GetComponent<engine::ui::Canvas>()) root = c;
+        const auto* rt = go.GetComponent<engine::ui::RectTransform>();
+        if (rt && root && root->renderMode == engine::ui::RenderMode::ScreenSpaceOverlay) {
+            engine::Vector3 c[4];
+            rt->GetWorldCorners(c);
+            const float l = std::min({c[0].x, c[1].x, c[2].x, c[3].x}),
+                        r = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+            const float b = std::min({c[0].y, c[1].y, c[2].y, c[3].y}),
+                        t = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+            return {l, static_cast<float>(engine->screenHeight()) - t, r - l, t - b};
+        }
+        const std::string path = go.path();
+        if (const engine::DrawItem* item = engine->lastDrawList().FindByPath(path))
             return {item->center.x - item->size.x / 2, item->center.y - item->size.y / 2, item->size.x,
                     item->size.y};
+        const std::string inside = path + "/";
+        bool any = false;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        for (const engine::DrawItem* item : engine->lastDrawList().AllItems()) {
+            if (!item->objectPath.starts_with(inside)) continue;
+            const float l = item->center.x - item->size.x / 2, t = item->center.y - item->size.y / 2;
+            const float r = l + item->size.x, b = t + item->size.y;
+            x0 = any ? std::min(x0, l) : l;
+            y0 = any ? std::min(y0, t) : t;
+            x1 = any ? std::max(x1, r) : r;
+            y1 = any ? std::max(y1, b) : b;
+            any = true;
+        }
+        if (any) return {x0, y0, x1 - x0, y1 - y0};
         const engine::Camera* cam = engine->mainCamera();
         if (!cam) return {0, 0, 0, 0};
         const engine::Vector3 s = cam->WorldToScreenPoint(go.transform().position());
