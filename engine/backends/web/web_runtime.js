@@ -82,6 +82,13 @@ wpTest.files = function () {
   } catch (e) {}
   return out;
 };
+wpTest.readPersistent = function (name) {
+  try {
+    return FS.readFile(WP.persistentDir + '/' + name, { encoding: 'utf8' });
+  } catch (e) {
+    return null;
+  }
+};
 wpTest.syncNow = function () {
   return new Promise(function (resolve) {
     WP.sync.waiters.push(resolve);
@@ -90,18 +97,21 @@ wpTest.syncNow = function () {
 };
 
 (function () {
-  function keep(line, error) {
+  // The engine writes every log line to stderr as "[error] …", "[warning] …" or "[info] …".
+  function keep(line) {
     WP.log.push(line);
     if (WP.log.length > 2000) WP.log.shift();
-    (error ? console.error : console.log)(line);
+    if (/^\[error\]/.test(line)) console.error(line);
+    else if (/^\[warning\]/.test(line)) console.warn(line);
+    else console.log(line);
   }
-  Module.print = function (t) {
-    keep(t, false);
-  };
-  Module.printErr = function (t) {
-    keep(t, true);
-  };
+  Module.print = keep;
+  Module.printErr = keep;
 })();
+// The page half's own problems, in the engine's form.
+WP.error = function (text) {
+  Module.printErr('[error] ' + text);
+};
 
 WP.locate = function (path) {
   return Module.locateFile ? Module.locateFile(path, '') : path;
@@ -140,7 +150,7 @@ WP.prepareFonts = function () {
       return Promise.all(waits);
     })
     .catch(function (e) {
-      Module.printErr('Web: fonts are not loaded (' + e.message + '); texts use the browser font');
+      WP.error('Web: fonts are not loaded (' + e.message + '); texts use the browser font');
     })
     .then(done);
 };
@@ -150,12 +160,12 @@ WP.preparePersistence = function () {
     FS.mkdir(WP.persistentDir);
     FS.mount(IDBFS, {}, WP.persistentDir);
   } catch (e) {
-    Module.printErr('Web: the persistent folder cannot be mounted (' + e + '); progress lasts this visit');
+    WP.error('Web: the persistent folder cannot be mounted (' + e + '); progress lasts this visit');
     return;
   }
   addRunDependency('wp-idbfs');
   FS.syncfs(true, function (err) {
-    if (err) Module.printErr('Web: saved progress cannot be read from the browser storage (' + err + ')');
+    if (err) WP.error('Web: saved progress cannot be read from the browser storage (' + err + ')');
     removeRunDependency('wp-idbfs');
   });
 };
@@ -187,12 +197,12 @@ WP.writeThrough = function () {
     };
     walk(WP.persistentDir);
     tx.onerror = function () {
-      Module.printErr('Web: progress cannot be written to the browser storage (' + tx.error + ')');
+      WP.error('Web: progress cannot be written to the browser storage (' + tx.error + ')');
     };
     if (tx.commit) tx.commit();
     return true;
   } catch (e) {
-    Module.printErr('Web: progress cannot be written to the browser storage (' + e + ')');
+    WP.error('Web: progress cannot be written to the browser storage (' + e + ')');
     return false;
   }
 };
@@ -230,7 +240,7 @@ WP.fullSync = function () {
   s.waiters = [];
   FS.syncfs(false, function (err) {
     s.running = false;
-    if (err) Module.printErr('Web: progress cannot be written to the browser storage (' + err + ')');
+    if (err) WP.error('Web: progress cannot be written to the browser storage (' + err + ')');
     waiters.forEach(function (w) {
       w(!err);
     });
@@ -630,13 +640,13 @@ WP.takeEvents = function (ptr, max) {
 WP.startAudio = function () {
   var Ctx = window.AudioContext || window.webkitAudioContext;
   if (!Ctx) {
-    Module.printErr('Web: no Web Audio in this browser; the game runs silent');
+    WP.error('Web: no Web Audio in this browser; the game runs silent');
     return;
   }
   try {
     WP.audio = new Ctx();
   } catch (e) {
-    Module.printErr('Web: audio cannot start (' + e + '); the game runs silent');
+    WP.error('Web: audio cannot start (' + e + '); the game runs silent');
     return;
   }
   // Every clip of the data folder is decoded now, so none is decoded at the moment it should sound.
@@ -668,7 +678,7 @@ WP.decode = function (path) {
     bytes = FS.readFile(path);
   } catch (e) {
     entry.failed = true;
-    Module.printErr('Audio: "' + path + '" cannot be read');
+    WP.error('Audio: "' + path + '" cannot be read');
     return entry;
   }
   var data = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
@@ -685,7 +695,7 @@ WP.decode = function (path) {
       v.playing = false;
     });
     entry.waiting = [];
-    Module.printErr('Audio: "' + path + '" cannot be decoded (' + (e && e.message ? e.message : e) + ')');
+    WP.error('Audio: "' + path + '" cannot be decoded (' + (e && e.message ? e.message : e) + ')');
   };
   var p = WP.audio.decodeAudioData(data, ok, fail);
   if (p && p.catch) p.catch(function () {});
@@ -760,7 +770,7 @@ WP.openUrl = function (url) {
   try {
     window.open(url, '_blank', 'noopener,noreferrer');
   } catch (e) {
-    Module.printErr('OpenURL: the browser refused "' + url + '" (' + e + ')');
+    WP.error('OpenURL: the browser refused "' + url + '" (' + e + ')');
   }
 };
 
