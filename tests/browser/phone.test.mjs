@@ -2,15 +2,17 @@
 // a quiz level from the menu to the reward, the progress across a reload, the back gesture, a word
 // dragged in word blocks and its hint, and a start without network once the service worker is in.
 // Each step writes a screenshot; figures (first frame, frame time, memory) go to figures.json.
-// Usage: node phone.test.mjs URL SHOTS_DIR   (tests/browser/run.sh serves the folder and calls it)
+// Usage: node phone.test.mjs URL SHOTS_DIR [WEB_DIR]   (tests/browser/run.sh serves the folder and
+// calls it; with WEB_DIR the figures include the folder's sizes, raw and compressed)
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {chromium} from 'playwright-core';
 
-const [url, shots] = process.argv.slice(2);
+const [url, shots, webDir] = process.argv.slice(2);
 if (!url || !shots) {
   console.error('usage: node phone.test.mjs URL SHOTS_DIR');
   process.exit(2);
@@ -122,7 +124,33 @@ before(async () => {
   await cdp.send('Performance.enable');
 });
 
+// Bytes of the folder by kind: as stored, gzip -9 and brotli 11 (what a host may send).
+function folderSizes(dir) {
+  const kinds = {};
+  const walk = (d) => {
+    for (const e of fs.readdirSync(d, {withFileTypes: true})) {
+      const p = path.join(d, e.name);
+      if (e.isDirectory()) {
+        walk(p);
+        continue;
+      }
+      const rel = path.relative(dir, p);
+      const kind = rel.startsWith('fonts' + path.sep) ? 'fonts' : (path.extname(rel).slice(1) || 'other');
+      const bytes = fs.readFileSync(p);
+      const k = (kinds[kind] ??= {raw: 0, gzip: 0, brotli: 0});
+      k.raw += bytes.length;
+      k.gzip += zlib.gzipSync(bytes, {level: 9}).length;
+      k.brotli += zlib.brotliCompressSync(bytes, {params: {[zlib.constants.BROTLI_PARAM_QUALITY]: 11}}).length;
+    }
+  };
+  walk(dir);
+  const total = {raw: 0, gzip: 0, brotli: 0};
+  for (const k of Object.values(kinds)) for (const f of Object.keys(total)) total[f] += k[f];
+  return {...kinds, total};
+}
+
 after(async () => {
+  if (webDir) figures.folderBytes = folderSizes(webDir);
   fs.writeFileSync(path.join(shots, 'console.log'), consoleLines.join('\n') + '\n');
   fs.writeFileSync(path.join(shots, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
   console.log('figures: ' + JSON.stringify(figures));
