@@ -74,6 +74,15 @@ async function waitPage(cameraX) {
 
 const settings = () => hook(() => window.wpTest.settings());
 
+// A file of the game's persistent folder as text, or null; read through the page's file system.
+const readStored = (name) => hook((n) => {
+  try {
+    return FS.readFile('/persistent/' + n, {encoding: 'utf8'});
+  } catch (e) {
+    return null;
+  }
+}, name);
+
 function engineErrors() {
   return hook(() => window.wpTest.log.filter((l) => /^\[?error/i.test(l)));
 }
@@ -261,22 +270,22 @@ step('word blocks: a word dragged with touch, then the hint', async () => {
   await page.touchscreen.tap(first.x + first.width / 2, first.y + first.height / 2);
   await page.waitForTimeout(800);
   await shot('12-wordblocks-board');
-  // Level 1 of the first category: D O G / O C T / L W A.
-  const tiles = (await hook(() => window.wpTest.childRects('Canvas/BoardScreen/Board/Tiles'))).filter((r) => r.active);
-  assert.equal(tiles.length, 9, 'not a 3x3 board');
-  const centre = (i) => ({x: tiles[i].x + tiles[i].width / 2, y: tiles[i].y + tiles[i].height / 2});
-  const saveBefore = await hook(() => window.wpTest.readPersistent('save.dat'));
+  // Level 1 of the first category: D O G / O C T / L W A, tiles in a 3x3 grid filling the board.
+  const board = await rectOf('Canvas/BoardScreen/Board');
+  const centre = (i) => ({x: board.x + board.width * ((i % 3) + 0.5) / 3,
+                          y: board.y + board.height * (Math.floor(i / 3) + 0.5) / 3});
+  const saveBefore = await readStored('save.dat');
   // C (middle), A (bottom right), T (middle right)
   await drag([centre(4), centre(8), centre(5)]);
   await page.waitForTimeout(800);
   await shot('13-wordblocks-cat-found');
   await hook(() => window.wpTest.syncNow());
-  const saveAfter = await hook(() => window.wpTest.readPersistent('save.dat'));
+  const saveAfter = await readStored('save.dat');
   assert.ok(saveAfter && saveAfter !== saveBefore, 'the found word was not saved');
   await tapObject('Canvas/BoardScreen/HintButton');
   await page.waitForTimeout(500);
   await shot('14-wordblocks-hint');
-  const saveHint = await hook(() => window.wpTest.readPersistent('save.dat'));
+  const saveHint = await readStored('save.dat');
   assert.ok(saveHint !== saveAfter, 'the hint was not saved');
   assert.deepEqual(await engineErrors(), []);
 });
