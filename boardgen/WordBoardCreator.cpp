@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <system_error>
 
-#include "engine/Utf8.h"
 #include "engine/Log.h"
+#include "engine/Utf8.h"
 
 namespace {
 
@@ -30,6 +29,47 @@ bool Contains(const std::vector<int>& list, int value) {
 
 bool Stopping(const WordBoard& board) {
     return board.stopRequested.load(std::memory_order_acquire);
+}
+
+// The generation this thread is searching for, so that the steps without a board (the word fit) can still
+// see its stop request and its budget.
+struct SearchContext {
+    WordBoard* board = nullptr;
+    boardgen::Signal* stateChanges = nullptr;
+    unsigned ticks = 0;
+};
+thread_local SearchContext tSearch;
+
+class SearchScope {
+  public:
+    SearchScope(WordBoard& board, boardgen::Signal* stateChanges) : saved_(tSearch) {
+        tSearch = SearchContext{&board, stateChanges, 0};
+    }
+    ~SearchScope() { tSearch = saved_; }
+    SearchScope(const SearchScope&) = delete;
+    SearchScope& operator=(const SearchScope&) = delete;
+
+  private:
+    SearchContext saved_;
+};
+
+// Asks for a restart once the board's stopwatch has reached its budget; only this worker writes the state,
+// and the poller is woken on the change only.
+void CheckBudget(WordBoard& board) {
+    if (!board.stopwatch || board.stopwatch->ElapsedMilliseconds() < board.restartTime) return;
+    if (board.boardState.load(std::memory_order_relaxed) == BoardState::Restart) return;
+    board.boardState.store(BoardState::Restart, std::memory_order_release);
+    if (tSearch.board == &board && tSearch.stateChanges) tSearch.stateChanges->Notify();
+}
+
+// Called at every step of the word fit and the combination builder: true when the search must end now.
+// The budget needs a clock read, so it is looked at every 256 steps only (well under a millisecond).
+bool Checkpoint() {
+    WordBoard* board = tSearch.board;
+    if (!board) return false;
+    if (Stopping(*board)) return true;
+    if ((++tSearch.ticks & 255u) == 0) CheckBudget(*board);
+    return false;
 }
 
 int Draw(WordBoard& board, size_t n) {
@@ -109,16 +149,13 @@ bool WordBoardCreator::StartCreatingBoard(const std::string& id, const std::vect
     record.board = board;
     record.callback = std::move(callback);
     record.serial = nextSerial_++;
-#if defined(__cpp_exceptions)
-    try {
-        record.thread = std::thread([board, letters = std::move(letters)] { ProcessBoard(board, letters); });
-    } catch (const std::system_error& e) {
-        engine::log::Error("Could not start board creation for the id \"" + id + "\": " + e.what());
+    record.thread = workers_->Submit([board, letters = std::move(letters), changes = stateChanges_] {
+        ProcessBoard(board, letters, changes.get());
+    });
+    if (!record.thread) {
+        engine::log::Error("Could not start board creation for the id \"" + id + "\": no worker thread.");
         return false;
     }
-#else
-    record.thread = std::thread([board, letters = std::move(letters)] { ProcessBoard(board, letters); });
-#endif
     activeThreads.push_back(std::move(record));
     return true;
 }
@@ -138,7 +175,6 @@ void WordBoardCreator::AbortBoardCreation(const std::string& id) {
     // The worker owns a share of its board and its words, so it can finish its last step safely on its own;
     // the main thread never waits for it.
     it->board->stopRequested.store(true, std::memory_order_release);
-    if (it->thread.joinable()) it->thread.detach();
     activeThreads.erase(it);
 }
 
@@ -163,8 +199,7 @@ void WordBoardCreator::PollBoards() {
         if (state == BoardState::DoneSuccess || state == BoardState::DoneFailed) {
             std::shared_ptr<WordBoard> board = std::move(it->board);
             OnBoardFinished callback = std::move(it->callback);
-            // The worker has published its last write; joining only waits for the thread to exit.
-            if (it->thread.joinable()) it->thread.join();
+            // The worker has published its last write; its thread goes back to the pool on its own.
             activeThreads.erase(it);
             callback(std::move(board));
         } else if (state == BoardState::Restart) {
@@ -173,7 +208,7 @@ void WordBoardCreator::PollBoards() {
             const int64_t restartTime = it->board->restartTime;
             OnBoardFinished callback = it->callback;
             AbortBoardCreation(id);
-            if (StartCreatingBoard(id, words, std::move(callback), DrawFreshSeed(), restartTime))
+            if (StartCreatingBoard(id, words, std::move(callback), DrawRestartSeed(id), restartTime))
                 OnGenerationRestarted(id);
         }
     }
@@ -197,8 +232,10 @@ int32_t WordBoardCreator::DrawFreshSeed() {
 // ---- Worker ------------------------------------------------------------------------------------------
 
 void WordBoardCreator::ProcessBoard(const std::shared_ptr<WordBoard>& boardPtr,
-                                    const std::vector<std::u16string>& words) {
+                                    const std::vector<std::u16string>& words,
+                                    boardgen::Signal* stateChanges) {
     WordBoard& board = *boardPtr;
+    const SearchScope scope(board, stateChanges);
     int total = 0;
     for (const auto& w : words) total += static_cast<int>(w.size());
     const float root = std::sqrt(static_cast<float>(total));
@@ -221,6 +258,7 @@ void WordBoardCreator::ProcessBoard(const std::shared_ptr<WordBoard>& boardPtr,
     // Stopped before publishing, so that a delivered board's stopwatch is not written under its reader.
     board.stopwatch->Stop();
     board.boardState.store(state, std::memory_order_release);
+    if (stateChanges) stateChanges->Notify();
 }
 
 bool WordBoardCreator::CompleteBoard(WordBoard& board, int extraTilesToPick,
@@ -267,8 +305,7 @@ bool WordBoardCreator::PlaceLetters(WordBoard& board, const std::vector<int>& va
         return FillRestOfWords(board, validIndexes, words);
     }
     if (Stopping(board)) return false;
-    if (board.stopwatch && board.stopwatch->ElapsedMilliseconds() >= board.restartTime)
-        board.boardState.store(BoardState::Restart, std::memory_order_release);
+    CheckBudget(board);
 
     std::vector<int> positions = GetPossibleLetterPositions(board, validIndexes, lastPlacedIndex);
     const size_t count = positions.size();
@@ -315,13 +352,14 @@ bool WordBoardCreator::FillRestOfWords(WordBoard& board, const std::vector<int>&
                                        const std::vector<std::u16string>& words) {
     ResetRegions(board);
     FillRegions(board, validIndexes);
-    std::vector<WordBoard> combinations = GetAllBoardRegionCombinations(board);
     const size_t wordsAfterFirst = words.empty() ? 0 : words.size() - 1;
+    // The fit sees only region sizes and word lengths, so a size list that failed once fails again.
+    std::vector<std::vector<int>> failedFits;
 
-    for (const WordBoard& combination : combinations) {
-        if (Stopping(board)) return false;
+    const Visit outcome = ForEachBoardRegionCombination(board, [&](const WordBoard& combination) {
+        if (Stopping(board)) return Visit::Abandon;
         const RegionIndexMap regionIndexes = GetRegionIndexes(combination);
-        if (regionIndexes.size() > wordsAfterFirst) continue;
+        if (regionIndexes.size() > wordsAfterFirst) return Visit::Next;
 
         std::vector<int> regionSizes;
         std::vector<int> regions;
@@ -331,30 +369,36 @@ bool WordBoardCreator::FillRestOfWords(WordBoard& board, const std::vector<int>&
             regions.push_back(number);
             assignments[number] = {};
         }
+        if (std::find(failedFits.begin(), failedFits.end(), regionSizes) != failedFits.end())
+            return Visit::Next;
         std::vector<int> wordSizes;
         std::vector<int> wordIndexes;
         for (size_t w = 1; w < words.size(); ++w) {
             wordSizes.push_back(static_cast<int>(words[w].size()));
             wordIndexes.push_back(static_cast<int>(w));
         }
-        if (!TryFitWordsIntoRegions(regionSizes, wordSizes, regions, wordIndexes, assignments)) continue;
+        const std::vector<int> sizesTried = regionSizes;
+        if (!TryFitWordsIntoRegions(regionSizes, wordSizes, regions, wordIndexes, assignments)) {
+            if (Stopping(board)) return Visit::Abandon;
+            failedFits.push_back(sizesTried);
+            return Visit::Next;
+        }
 
+        // When the board is its own only combination, this copies the tiles onto themselves.
         std::vector<WordBoard::WordTile> kept = board.wordTiles;
         board.wordTiles = combination.wordTiles;
-        bool placed = true;
         for (const auto& [number, tiles] : regionIndexes) {
             std::vector<std::u16string> regionWords;
             for (int w : assignments[number]) regionWords.push_back(words[w]);
             if (!PlaceLetters(board, tiles, regionWords, 0, -1)) {
-                placed = false;
-                break;
+                if (Stopping(board)) return Visit::Abandon;
+                board.wordTiles = std::move(kept);
+                return Visit::Next;
             }
         }
-        if (placed) return true;
-        if (Stopping(board)) return false;
-        board.wordTiles = std::move(kept);
-    }
-    return false;
+        return Visit::Succeeded;
+    });
+    return outcome == Visit::Succeeded;
 }
 
 // ---- Regions -----------------------------------------------------------------------------------------
@@ -403,17 +447,24 @@ bool WordBoardCreator::IsUnassignedRegion(const WordBoard& board, int i) {
 
 std::vector<WordBoard> WordBoardCreator::GetAllBoardRegionCombinations(WordBoard& board) {
     std::vector<WordBoard> result;
+    ForEachBoardRegionCombination(board, [&result](const WordBoard& combination) {
+        result.push_back(combination.Copy());
+        return Visit::Next;
+    });
+    return result;
+}
+
+WordBoardCreator::Visit WordBoardCreator::ForEachBoardRegionCombination(
+    WordBoard& board, const std::function<Visit(const WordBoard&)>& visit) {
+    if (Checkpoint()) return Visit::Abandon;
     MergeRegions(board);
     const int c = GetAnyCrossroad(board);
-    if (c == -1) {
-        result.push_back(board.Copy());
-        return result;
-    }
+    if (c == -1) return visit(board);
+
+    // Every copy of this level is made before the first is searched: the search may change `board` (when
+    // it is the board being generated) and puts it back only as it was before the search began.
+    std::vector<WordBoard> branches;
     const std::vector<int> corners = GetCornerRegionIndexes(board, c);
-    auto append = [&result](WordBoard& b) {
-        for (WordBoard& combination : GetAllBoardRegionCombinations(b))
-            result.push_back(std::move(combination));
-    };
     if (corners.size() == 2) {
         const int rc = board.wordTiles[c].region;
         const int ra = board.wordTiles[corners[0]].region;
@@ -429,9 +480,9 @@ std::vector<WordBoard> WordBoardCreator::GetAllBoardRegionCombinations(WordBoard
         WordBoard b3 = board.Copy();
         ConvertRegionForCrossroad(b3, rc, rc);
         ConvertRegionForCrossroad(b3, rb, rc);
-        append(b1);
-        append(b2);
-        append(b3);
+        branches.push_back(std::move(b1));
+        branches.push_back(std::move(b2));
+        branches.push_back(std::move(b3));
     } else {
         for (size_t j = 0; j < corners.size(); ++j) {
             for (size_t k = j + 1; k < corners.size(); ++k) {
@@ -442,11 +493,15 @@ std::vector<WordBoard> WordBoardCreator::GetAllBoardRegionCombinations(WordBoard
                 b.wordTiles[c].regionLocked = true;
                 ConvertRegionForCrossroad(b, rj, rj);
                 ConvertRegionForCrossroad(b, rk, rj);
-                append(b);
+                branches.push_back(std::move(b));
             }
         }
     }
-    return result;
+    for (WordBoard& branch : branches) {
+        const Visit next = ForEachBoardRegionCombination(branch, visit);
+        if (next != Visit::Next) return next;
+    }
+    return Visit::Next;
 }
 
 void WordBoardCreator::MergeRegions(WordBoard& board) {
@@ -549,11 +604,16 @@ bool WordBoardCreator::TryFitWordsIntoRegions(std::vector<int>& regionSizes, std
                                               std::map<int, std::vector<int>>& wordRegionAssignments) {
     if (regionSizes.empty()) return wordSizes.empty();
     if (regions.size() != regionSizes.size() || wordIndexes.size() != wordSizes.size()) return false;
+    if (Checkpoint()) return false;
     const int cap = regionSizes.back();
     const int region = regions.back();
+    // Whether the rest fits depends on the lengths left, not on which words they belong to: once a length
+    // has failed at this step, another word of that length fails too, so it is not tried again.
+    std::vector<int> failedLengths;
     for (size_t j = 0; j < wordSizes.size(); ++j) {
         if (wordSizes[j] > cap) continue;
         const int len = wordSizes[j];
+        if (std::find(failedLengths.begin(), failedLengths.end(), len) != failedLengths.end()) continue;
         const int w = wordIndexes[j];
         regionSizes.back() -= len;
         const bool full = regionSizes.back() == 0;
@@ -574,6 +634,8 @@ bool WordBoardCreator::TryFitWordsIntoRegions(std::vector<int>& regionSizes, std
             regions.push_back(region);
         }
         regionSizes.back() += len;
+        if (Checkpoint()) return false;
+        failedLengths.push_back(len);
     }
     return false;
 }

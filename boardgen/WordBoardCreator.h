@@ -5,15 +5,16 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "boardgen/WordBoard.h"
+#include "boardgen/WorkerPool.h"
 #include "engine/Component.h"
 
-/// Builds word-blocks boards from word lists, one worker thread per generation, and hands each finished
-/// board to its callback on the main thread. Every public operation runs on the main thread.
+/// Builds word-blocks boards from word lists, each generation on a worker thread of its own (taken from a
+/// pool of reused threads), and hands each finished board to its callback on the main thread. Every
+/// public operation runs on the main thread.
 class WordBoardCreator : public engine::Component {
   public:
     /// Receives a finished board (DoneSuccess or DoneFailed); called on the main thread from the poll.
@@ -22,7 +23,8 @@ class WordBoardCreator : public engine::Component {
     /// One running generation.
     struct ActiveThread {
         std::string id;
-        std::thread thread;
+        /// The worker's task; finished once the worker has let go of the board.
+        std::shared_ptr<const boardgen::WorkerPool::TaskStatus> thread;
         std::shared_ptr<WordBoard> board;
         OnBoardFinished callback;
         uint64_t serial = 0;  // tells records apart while the poll walks the list
@@ -55,6 +57,12 @@ class WordBoardCreator : public engine::Component {
     /// Reseeds the source of fresh seeds (by default seeded from the OS), for reproducible runs.
     void SetSeedSource(uint32_t seed) { seedSource_.seed(seed); }
 
+    /// The threads the workers run on; other work of the caller may share them.
+    const std::shared_ptr<boardgen::WorkerPool>& WorkerThreads() const { return workers_; }
+    /// Notified by a worker each time it publishes a state the poll acts on (finished, or over budget), so
+    /// a poller can sleep until then instead of spinning.
+    const std::shared_ptr<boardgen::Signal>& StateChanges() const { return stateChanges_; }
+
   protected:
     void Update() override { PollBoards(); }
     /// Aborts every running generation, last first; no callback is called for them.
@@ -65,18 +73,26 @@ class WordBoardCreator : public engine::Component {
                             OnBoardFinished callback, int32_t randomNumberSeed, int64_t restartTime);
     /// Called by the poll after it has replaced the generation `id` by a new one with a fresh seed.
     virtual void OnGenerationRestarted(const std::string& id) { (void)id; }
+    /// The fresh seed the poll gives the replacement of the generation `id`; by default a draw from the
+    /// creator's seed source.
+    virtual int32_t DrawRestartSeed(const std::string& id) {
+        (void)id;
+        return DrawFreshSeed();
+    }
+    /// A uniform draw from 0 to 2147483646 from the creator's seed source.
+    int32_t DrawFreshSeed();
 
   private:
     friend struct WordBoardCreatorAccess;
 
     using RegionIndexMap = std::vector<std::pair<int, std::vector<int>>>;
 
-    int32_t DrawFreshSeed();
     void AbortAll();
 
     // The search, run on the worker thread; each step touches only the board it is given.
     static void ProcessBoard(const std::shared_ptr<WordBoard>& board,
-                             const std::vector<std::u16string>& words);
+                             const std::vector<std::u16string>& words,
+                             boardgen::Signal* stateChanges = nullptr);
     static bool CompleteBoard(WordBoard& board, int extraTilesToPick,
                               const std::vector<std::u16string>& words);
     static bool PlaceLetters(WordBoard& board, const std::vector<int>& validIndexes,
@@ -92,6 +108,12 @@ class WordBoardCreator : public engine::Component {
     static void FillRegion(WordBoard& board, int index, int region);
     static bool IsUnassignedRegion(const WordBoard& board, int i);
     static std::vector<WordBoard> GetAllBoardRegionCombinations(WordBoard& board);
+    /// What a visitor of the combinations asks for next.
+    enum class Visit { Next, Succeeded, Abandon };
+    /// Visits the combinations of GetAllBoardRegionCombinations in the same order, building each only
+    /// when it is reached, so that a search that succeeds (or is stopped) builds no more of them.
+    static Visit ForEachBoardRegionCombination(WordBoard& board,
+                                               const std::function<Visit(const WordBoard&)>& visit);
     static void MergeRegions(WordBoard& board);
     static void MergeRegion(WordBoard& board, int i);
     static bool IsCrossroad(const WordBoard& board, int index);
@@ -105,6 +127,8 @@ class WordBoardCreator : public engine::Component {
                                        std::map<int, std::vector<int>>& wordRegionAssignments);
 
     std::vector<ActiveThread> activeThreads;
+    std::shared_ptr<boardgen::WorkerPool> workers_ = std::make_shared<boardgen::WorkerPool>();
+    std::shared_ptr<boardgen::Signal> stateChanges_ = std::make_shared<boardgen::Signal>();
     std::mt19937 seedSource_;
     uint64_t nextSerial_ = 1;
 };

@@ -44,7 +44,10 @@ TEST(BoardCheck, NamesTheFaultOfABoardFile) {
          "A_0,3,AB_CD,11A11C00000000000000011D11B",
          {"AB", "CD"},
          "cannot be traced"},
-        {"two words on one tile", "A_0,2,AB_AB,11A11B11X11Y", {"AB", "AB"}, "cannot be traced"},
+        {"two words on one tile",
+         "A_0,2,AB_AB,11A11B11X11Y",
+         {"AB", "AB"},
+         "the words need 2 x A but the board has 1"},
     };
     for (const auto& c : cases) {
         const std::string fault = boardgen::CheckBoardText(c.text, "Boards/A_0.csv", c.words);

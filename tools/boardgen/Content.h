@@ -20,7 +20,8 @@ std::optional<std::vector<LevelWords>> LoadContentLevels(const std::string& path
 /// Levels from command-line word lists ("CAT,DOG,OWL"), numbered from 0 in the given category.
 std::vector<LevelWords> LevelsFromLists(const std::string& category, const std::vector<std::string>& lists);
 
-/// One line per word that a board file cannot hold (empty, or holding "," or "_"), naming level and word.
+/// One line per word that a board file cannot hold (empty, holding "," or "_", not UTF-8, or holding a
+/// letter outside the Basic Multilingual Plane, which would take two tiles), naming level and word.
 std::vector<std::string> FindUnstorableWords(const std::vector<LevelWords>& levels);
 
 }  // namespace boardgen

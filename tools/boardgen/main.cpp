@@ -63,6 +63,7 @@ int Generate(const std::vector<boardgen::LevelWords>& levels, boardgen::Generate
     const boardgen::GenerateSummary summary = boardgen::GenerateBoards(levels, options, progress);
     if (terminal) std::cerr << "\n";
 
+    for (const auto& n : summary.notes) std::cerr << "boardgen: note: " << n << "\n";
     for (const auto& f : summary.failures) std::cerr << "boardgen: failed: " << f << "\n";
     std::printf("%s %d of %d boards in %.2f s (%d restarts, %d failures, %u jobs) into %s\n",
                 summary.interrupted ? "Interrupted after writing" : "Wrote", summary.done, summary.total,
@@ -73,8 +74,13 @@ int Generate(const std::vector<boardgen::LevelWords>& levels, boardgen::Generate
 }
 
 int Check(const std::vector<boardgen::LevelWords>& levels, const std::vector<std::string>& files,
-          const std::string& boardsDirectory) {
+          const std::string& boardsDirectory, uint64_t checkSteps) {
+    std::signal(SIGINT, OnInterrupt);
+    boardgen::CheckLimits limits;
+    limits.maxSteps = checkSteps;
+    limits.interrupt = &gInterrupted;
     int faults = 0;
+    int undecided = 0;
     int checked = 0;
     auto readFile = [](const std::string& path, std::string& text) {
         std::ifstream in(path, std::ios::binary);
@@ -84,52 +90,73 @@ int Check(const std::vector<boardgen::LevelWords>& levels, const std::vector<std
         text = s.str();
         return true;
     };
-    auto report = [&](const std::string& file, const std::string& fault) {
+    auto report = [&](const std::string& file, const boardgen::CheckResult& result) {
+        if (result.verdict == boardgen::CheckVerdict::Interrupted) return;
         ++checked;
-        if (fault.empty()) return;
-        ++faults;
-        std::cout << file << ": " << fault << "\n";
+        if (result.verdict == boardgen::CheckVerdict::Valid) return;
+        ++(result.verdict == boardgen::CheckVerdict::Undecided ? undecided : faults);
+        std::cout << file << ": " << result.reason << "\n";
     };
+    auto fault = [](std::string reason) {
+        return boardgen::CheckResult{boardgen::CheckVerdict::Faulty, std::move(reason), 0};
+    };
+    // A file that does not parse: the parser's own log line says why.
+    auto unparsed = [&](const std::string& text, const std::string& path) {
+        return fault(boardgen::CheckBoardText(text, path, {}));
+    };
+    size_t total = files.empty() ? levels.size() : files.size();
     if (files.empty()) {
         for (const auto& level : levels) {
+            if (gInterrupted.load()) break;
             const std::string path = Utilities::GetBoardFileFullPath(boardsDirectory, level.boardId);
             std::string text;
             if (!readFile(path, text)) {
-                report(path, "missing (the board of level " + std::to_string(level.index + 1) + " of \"" +
-                                 level.category + "\")");
+                report(path, fault("missing (the board of level " + std::to_string(level.index + 1) +
+                                   " of \"" + level.category + "\")"));
                 continue;
             }
-            std::string fault = boardgen::CheckBoardText(text, path, level.words);
-            if (fault.empty()) {
-                auto board = Utilities::ParseWordBoard(text, path);
-                if (board && board->id != level.boardId)
-                    fault = "its id is \"" + board->id + "\" instead of \"" + level.boardId + "\"";
+            auto board = Utilities::ParseWordBoard(text, path);
+            if (!board) {
+                report(path, unparsed(text, path));
+                continue;
             }
-            report(path, fault);
+            if (board->id != level.boardId) {
+                report(path, fault("its id is \"" + board->id + "\" instead of \"" + level.boardId + "\""));
+                continue;
+            }
+            report(path, boardgen::CheckBoardWithin(*board, level.words, limits));
         }
     } else {
         std::map<std::string, const boardgen::LevelWords*> byId;
         for (const auto& level : levels) byId[level.boardId] = &level;
         for (const auto& path : files) {
+            if (gInterrupted.load()) break;
             std::string text;
             if (!readFile(path, text)) {
-                report(path, "cannot be read");
+                report(path, fault("cannot be read"));
                 continue;
             }
             const std::string id = std::filesystem::path(path).stem().string();
             auto board = Utilities::ParseWordBoard(text, path);
             if (!board) {
-                report(path, boardgen::CheckBoardText(text, path, {}));
+                report(path, unparsed(text, path));
                 continue;
             }
             // A configured level's words are the reference; otherwise the file's own word list.
             auto it = byId.find(id);
-            report(path, boardgen::CheckBoard(*board, it != byId.end() ? it->second->words : board->words));
+            report(path, boardgen::CheckBoardWithin(
+                             *board, it != byId.end() ? it->second->words : board->words, limits));
         }
     }
-    std::cout << "Checked " << checked << " board files: " << faults << (faults == 1 ? " fault" : " faults")
-              << "\n";
-    return faults > 0 ? 1 : 0;
+    if (gInterrupted.load()) {
+        std::cout << "Interrupted after checking " << checked << " of " << total << " board files: " << faults
+                  << (faults == 1 ? " fault" : " faults") << ", " << undecided << " undecided\n";
+        return 130;
+    }
+    std::cout << "Checked " << checked << " board files: " << faults << (faults == 1 ? " fault" : " faults");
+    if (undecided > 0) std::cout << ", " << undecided << " undecided";
+    std::cout << "\n";
+    return faults > 0 || undecided > 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -145,7 +172,8 @@ int main(int argc, char** argv) {
     std::string category = "Custom";
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     uint32_t seed = 0;
-    int64_t restartMs = 1000;
+    int64_t restartMs = boardgen::kDefaultRestartMs;
+    uint64_t checkSteps = boardgen::GenerateOptions{}.checkSteps;
     bool noRestart = false;
     int maxRestarts = 100;
     std::vector<std::string> files;
@@ -171,6 +199,11 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
 
+    app.add_option("--check-steps", checkSteps,
+                   "Trace steps after which a board check gives up as undecided (never as valid)")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+
     auto* check = app.add_subcommand("check", "Verify board files against the content file");
     check->fallthrough();
     check->add_option("files", files, "Board files to check (default: every configured level's)");
@@ -193,7 +226,7 @@ int main(int argc, char** argv) {
         levels = std::move(*loaded);
     }
 
-    if (check->parsed()) return Check(levels, files, boardsDirectory);
+    if (check->parsed()) return Check(levels, files, boardsDirectory, checkSteps);
 
     Utilities::SetBoardFileWriting(true);
     boardgen::GenerateOptions options;
@@ -202,5 +235,6 @@ int main(int argc, char** argv) {
     if (seedOption->count() > 0) options.seed = seed;
     options.restartMs = noRestart ? -1 : restartMs;
     options.maxRestarts = maxRestarts;
+    options.checkSteps = checkSteps;
     return Generate(levels, options);
 }
