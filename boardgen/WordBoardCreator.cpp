@@ -192,8 +192,14 @@ void WordBoardCreator::PollBoards() {
     for (const auto& t : activeThreads) serials.push_back(t.serial);
 
     for (size_t k = serials.size(); k-- > 0;) {
-        auto it = std::find_if(activeThreads.begin(), activeThreads.end(),
-                               [&](const ActiveThread& t) { return t.serial == serials[k]; });
+        // Entries only leave the list or join its end, so entry k is at position k or before it.
+        auto it = activeThreads.end();
+        for (size_t p = std::min(k + 1, activeThreads.size()); p-- > 0;) {
+            if (activeThreads[p].serial == serials[k]) {
+                it = activeThreads.begin() + static_cast<std::ptrdiff_t>(p);
+                break;
+            }
+        }
         if (it == activeThreads.end()) continue;
         const BoardState state = it->board->boardState.load(std::memory_order_acquire);
         if (state == BoardState::DoneSuccess || state == BoardState::DoneFailed) {

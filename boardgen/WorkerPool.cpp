@@ -39,6 +39,7 @@ struct WorkerPool::Shared {
     std::deque<Job> queue;
     int threads = 0;
     int idle = 0;
+    int limit = 0;
     bool closing = false;
 
     static void Run(const std::shared_ptr<Shared>& self) {
@@ -82,7 +83,8 @@ std::shared_ptr<const WorkerPool::TaskStatus> WorkerPool::Submit(std::function<v
         std::lock_guard lock(shared_->mutex);
         // Each idle thread takes one queued job, so a thread is free for this one only if idle ones
         // outnumber the jobs already waiting.
-        needThread = shared_->idle <= static_cast<int>(shared_->queue.size());
+        needThread = shared_->idle <= static_cast<int>(shared_->queue.size()) &&
+                     (shared_->limit <= 0 || shared_->threads < shared_->limit);
         shared_->queue.push_back({std::move(task), status});
         if (needThread) ++shared_->threads;
     }
@@ -113,6 +115,11 @@ std::shared_ptr<const WorkerPool::TaskStatus> WorkerPool::Submit(std::function<v
         }
     }
     return status;
+}
+
+void WorkerPool::SetThreadLimit(int limit) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->limit = limit;
 }
 
 int WorkerPool::ThreadCount() const {

@@ -26,10 +26,11 @@ class Signal {
     uint64_t count_ = 0;
 };
 
-/// Threads that run submitted tasks and are reused from task to task. A task never queues behind a busy
-/// thread: with no idle thread a new one starts, so a task that is still winding down after being told
-/// to stop delays no one. Threads are detached and keep the pool's shared state alive, so destroying the
-/// pool never waits for a task; idle threads end when the pool goes.
+/// Threads that run submitted tasks and are reused from task to task. With no idle thread a new one
+/// starts, so by default a task never queues behind a busy thread (one still winding down after being
+/// told to stop delays no one); with a thread limit, tasks past it wait in submission order and a thread
+/// that finishes takes the next at once. Threads are detached and keep the pool's shared state alive, so
+/// destroying the pool never waits for a task; idle threads end when the pool goes.
 class WorkerPool {
   public:
     /// Set once the task has returned (and its captured values are released).
@@ -44,6 +45,8 @@ class WorkerPool {
 
     /// Runs task on a pool thread; null when no thread could be started (that is logged).
     std::shared_ptr<const TaskStatus> Submit(std::function<void()> task);
+    /// At most this many threads (0: no limit, the default); lowering it ends no running thread.
+    void SetThreadLimit(int limit);
     /// Threads started so far and still alive.
     int ThreadCount() const;
     /// Threads waiting for a task.

@@ -110,6 +110,11 @@ GenerateSummary GenerateBoards(const std::vector<LevelWords>& levels, const Gene
     const std::shared_ptr<Signal> changes = creator.StateChanges();
     const std::shared_ptr<Outcomes> outcomes = std::make_shared<Outcomes>();
     const unsigned jobs = options.jobs == 0 ? 1 : options.jobs;
+    creator.WorkerThreads()->SetThreadLimit(static_cast<int>(jobs));
+    // Levels in work beyond the threads wait in the pool's queue, so a thread that finishes takes the next
+    // search at once. This thread may wait milliseconds for a core when every core is busy, so the queue
+    // holds enough for that.
+    const size_t inWork = 16 * static_cast<size_t>(jobs) + 16;
     const int64_t budget = options.restartMs < 0 ? std::numeric_limits<int64_t>::max() : options.restartMs;
     size_t next = 0;
     std::map<std::string, const LevelWords*> searching;  // started, not yet delivered or given up
@@ -149,7 +154,7 @@ GenerateSummary GenerateBoards(const std::vector<LevelWords>& levels, const Gene
             next = levels.size();
             changed = true;
         }
-        while (next < levels.size() && searching.size() + finishing < jobs) {
+        while (next < levels.size() && searching.size() + finishing < inWork) {
             const LevelWords& level = levels[next++];
             auto callback = [&deliver, &level](std::shared_ptr<WordBoard> board) {
                 deliver(level, std::move(board));
@@ -181,7 +186,7 @@ GenerateSummary GenerateBoards(const std::vector<LevelWords>& levels, const Gene
             }
         }
         // A restart that could not start its replacement (logged by the creator) leaves its level behind.
-        for (auto it = searching.begin(); it != searching.end();) {
+        for (auto it = searching.begin(); creator.restarts != restartsBefore && it != searching.end();) {
             if (creator.IsCreatingBoard(it->first)) {
                 ++it;
                 continue;
@@ -214,7 +219,7 @@ GenerateSummary GenerateBoards(const std::vector<LevelWords>& levels, const Gene
             lastReport = Clock::now();
             changed = false;
         }
-        if (next < levels.size() && searching.size() + finishing < jobs) continue;
+        if (next < levels.size() && searching.size() + finishing < inWork) continue;
         if (searching.empty() && finishing == 0 && next >= levels.size()) break;
         // Woken by a worker's report; the timeout only bounds how late an interrupt is seen.
         changes->WaitFor(seen, std::chrono::milliseconds(50));
