@@ -1,6 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <random>
 #include <thread>
 
@@ -100,4 +107,92 @@ TEST(BoardCheck, EveryDeliveredSuccessfulBoardPassesTheCheck) {
             << board->id;
     }
     EXPECT_GT(successes, kLists * 9 / 10);
+}
+
+namespace {
+
+// A 6 x 6 board of A with a Z in the last corner, walled in by B: the word ZA cannot be laid, but a
+// search that covers the tiles in order only finds out after trying the many ways of laying the A words
+// over the rest of the board.
+std::string HopelessBoardText() {
+    std::string tiles;
+    for (int i = 0; i < 36; ++i)
+        tiles += std::string("11") + (i == 35 ? 'Z' : (i == 28 || i == 29 || i == 34) ? 'B' : 'A');
+    std::string words = "ZA_BBB_AAA";
+    for (int i = 0; i < 14; ++i) words += "_AA";
+    return "Hard_0,6," + words + "," + tiles;
+}
+
+}  // namespace
+
+TEST(BoardCheck, AnUnfinishedTraceIsUndecidedOrInterruptedNeverValid) {
+    engine::log::SetEcho(false);
+    const auto good = Utilities::ParseWordBoard("A_0,3,CAT_DOG,11C11D00011A11O00011T11G000", "A_0");
+    const auto hopeless = Utilities::ParseWordBoard(HopelessBoardText(), "Hard_0");
+    ASSERT_TRUE(good && hopeless);
+    std::atomic<bool> interrupted{true};
+    struct Case {
+        const char* name;
+        const WordBoard& board;
+        boardgen::CheckLimits limits;
+        boardgen::CheckVerdict verdict;
+    };
+    const Case cases[] = {
+        {"a playable board, enough steps", *good, {}, boardgen::CheckVerdict::Valid},
+        {"a playable board, too few steps", *good, {3, nullptr}, boardgen::CheckVerdict::Undecided},
+        {"a hopeless board, a bounded search",
+         *hopeless,
+         {200'000, nullptr},
+         boardgen::CheckVerdict::Undecided},
+        {"a hopeless board, interrupted",
+         *hopeless,
+         {~uint64_t{0}, &interrupted},
+         boardgen::CheckVerdict::Interrupted},
+    };
+    for (const auto& c : cases) {
+        const auto result = boardgen::CheckBoardWithin(c.board, c.board.words, c.limits);
+        EXPECT_EQ(result.verdict, c.verdict) << c.name;
+        EXPECT_EQ(result.reason.empty(), c.verdict == boardgen::CheckVerdict::Valid)
+            << c.name << ": " << result.reason;
+        EXPECT_LE(result.steps, c.limits.maxSteps) << c.name;
+    }
+    // The plain form says why it gives no verdict.
+    EXPECT_NE(boardgen::CheckBoard(*hopeless, hopeless->words).find("undecided"), std::string::npos);
+}
+
+TEST(BoardCheck, TheCheckCommandAnswersCtrlC) {
+    const auto file =
+        std::filesystem::temp_directory_path() / ("Hard_" + std::to_string(::getpid()) + ".csv");
+    std::ofstream(file, std::ios::binary) << HopelessBoardText();
+    const std::string path = file.string();
+    // Without a step limit worth the name, only the interrupt ends this check.
+    std::vector<std::string> args = {BOARDGEN_CLI, "check", path, "--check-steps", "1000000000000000"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the check ended before the interrupt";
+    kill(pid, SIGINT);
+    pid_t ended = 0;
+    for (int i = 0; i < 1000 && ended == 0; ++i) {
+        ended = waitpid(pid, &status, WNOHANG);
+        if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "boardgen check did not answer the interrupt within a second";
+    } else {
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 130);
+    }
+    std::filesystem::remove(file);
 }

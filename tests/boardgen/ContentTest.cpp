@@ -58,8 +58,11 @@ TEST(Content, MalformedFilesNameTheFileAndThePlace) {
 }
 
 TEST(Content, WordsABoardFileCannotHoldAreNamedWithTheirLevel) {
-    auto levels = boardgen::LevelsFromLists("Test", {"CAT,DOG", "RED_FOX,OWL", "BEE,,ANT", ""});
-    ASSERT_EQ(levels.size(), 4u);
+    auto levels =
+        boardgen::LevelsFromLists("Test", {"CAT,DOG", "RED_FOX,OWL", "BEE,,ANT", "", "OWL,\xF0\x9F\xA6\x89",
+                                           "\xE7\x8C\xAB,B\xFF"
+                                           "E"});
+    ASSERT_EQ(levels.size(), 6u);
     EXPECT_EQ(levels[0].words, (std::vector<std::string>{"CAT", "DOG"}));
     boardgen::LevelWords comma{"Test_9", "Test", 9, {"A,B"}};
     levels.push_back(comma);
@@ -68,6 +71,10 @@ TEST(Content, WordsABoardFileCannotHoldAreNamedWithTheirLevel) {
         "level 2 of \"Test\" (Test_1): the word \"RED_FOX\" contains a \"_\"",
         "level 3 of \"Test\" (Test_2): word 2 is empty",
         "level 4 of \"Test\" (Test_3): word 1 is empty",
+        "level 5 of \"Test\" (Test_4): the word \"\xF0\x9F\xA6\x89\" holds the letter U+1F989, outside the "
+        "Basic "
+        "Multilingual Plane (a tile holds one UTF-16 unit)",
+        "level 6 of \"Test\" (Test_5): word 2 is not valid UTF-8",
         "level 10 of \"Test\" (Test_9): the word \"A,B\" contains a \",\"",
     };
     EXPECT_EQ(faults, expected);

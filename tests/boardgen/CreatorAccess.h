@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Utf8.h"
 #include "boardgen/WordBoardCreator.h"
+#include "engine/Utf8.h"
 
 // Reaches the worker-side steps of the creator, which are private to it.
 struct WordBoardCreatorAccess {
@@ -27,6 +27,11 @@ struct WordBoardCreatorAccess {
         board->restartTime = restartTime;
         WordBoardCreator::ProcessBoard(board, Units(words));
         return board;
+    }
+    // Runs the worker's body on a board prepared by the caller.
+    static void Process(const std::shared_ptr<WordBoard>& board, const std::vector<std::string>& words,
+                        boardgen::Signal* stateChanges = nullptr) {
+        WordBoardCreator::ProcessBoard(board, Units(words), stateChanges);
     }
     static bool CompleteBoard(WordBoard& b, int extra, const std::vector<std::string>& words) {
         return WordBoardCreator::CompleteBoard(b, extra, Units(words));

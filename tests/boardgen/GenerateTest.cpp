@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <thread>
 
 #include "boardgen/Utilities.h"
 #include "engine/Log.h"
@@ -10,8 +13,23 @@
 #include "tools/boardgen/Generate.h"
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// Runs a batch on another thread; a batch that has not returned within `limit` is interrupted and the
+// test fails, instead of hanging the suite.
+boardgen::GenerateSummary RunWithin(const std::vector<boardgen::LevelWords>& levels,
+                                    boardgen::GenerateOptions options, std::chrono::seconds limit) {
+    std::atomic<bool> interrupt{false};
+    if (!options.interrupt) options.interrupt = &interrupt;
+    auto batch = std::async(std::launch::async, [&] { return boardgen::GenerateBoards(levels, options); });
+    if (batch.wait_for(limit) != std::future_status::ready) {
+        ADD_FAILURE() << "the batch did not finish within " << limit.count() << " s";
+        interrupt.store(true);
+    }
+    return batch.get();
+}
 
 class Batch : public ::testing::Test {
   protected:
@@ -87,4 +105,72 @@ TEST_F(Batch, LevelsThatCannotBeWrittenCountAsFailures) {
     EXPECT_EQ(summary.failed, 4);
     ASSERT_EQ(summary.failures.size(), 4u);
     EXPECT_NE(summary.failures[0].find("could not be written"), std::string::npos) << summary.failures[0];
+}
+
+TEST_F(Batch, EighteenEqualTwoLetterWordsGenerateCheckAndWrite) {
+    // Many equal words once made the word fit and the board check try every order of them.
+    std::string list;
+    for (int i = 0; i < 18; ++i) list += (list.empty() ? "" : ",") + std::string("AB");
+    const auto ab = boardgen::LevelsFromLists("Pairs", {list});
+    options.restartMs = boardgen::kDefaultRestartMs;
+    const auto summary = RunWithin(ab, options, std::chrono::seconds(20));
+    EXPECT_EQ(summary.done, 1) << (summary.failures.empty() ? "" : summary.failures[0]);
+    EXPECT_TRUE(summary.notes.empty()) << summary.notes[0];
+    const auto board = Utilities::ParseWordBoard(Read("Pairs_0"), "Pairs_0");
+    ASSERT_TRUE(board.has_value());
+    EXPECT_EQ(board->size, 6);
+    EXPECT_EQ(boardgen::CheckBoardWithin(*board, ab[0].words, {}).verdict, boardgen::CheckVerdict::Valid);
+}
+
+TEST_F(Batch, AnInterruptDuringLongSearchesIsAnsweredWithinASecond) {
+    // Without a budget, this list's search from the first seed of Big_0 under the base seed 56 runs for
+    // seconds; the other levels finish at once.
+    const std::string slow =
+        "BAT,DOG,WATERFALL,RIVER,PENGUIN,DOLPHIN,BREEZE,CAT,STORM,OWL,FROG,RABBIT,WOLF,TIGER,FOREST,ZEBRA";
+    const auto big = boardgen::LevelsFromLists("Big", {slow, "CAT,DOG", "OWL,HEN", "COW,PIG"});
+    options.jobs = 2;
+    options.seed = 56;
+    options.restartMs = -1;
+    std::atomic<bool> interrupt{false};
+    options.interrupt = &interrupt;
+    auto batch = std::async(std::launch::async, [&] { return boardgen::GenerateBoards(big, options); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(batch.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "the slow level finished before the interrupt; the test needs another";
+    const auto asked = Clock::now();
+    interrupt.store(true);
+    ASSERT_EQ(batch.wait_for(std::chrono::seconds(1)), std::future_status::ready)
+        << "the interrupt was not answered";
+    const auto summary = batch.get();
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1));
+    EXPECT_TRUE(summary.interrupted);
+    EXPECT_EQ(summary.done, 3);
+    EXPECT_EQ(summary.failed, 0);
+    // Nothing half-written is left behind.
+    if (fs::exists(root / "Resources" / "Boards")) {
+        for (const auto& entry : fs::directory_iterator(root / "Resources" / "Boards"))
+            EXPECT_EQ(entry.path().extension(), ".csv") << entry.path();
+    }
+}
+
+TEST_F(Batch, ARestartedLevelNamesTheSeedItsBoardCameFrom) {
+    // A zero budget asks for a restart at the first step, so every attempt that the poll sees restarts;
+    // the seeds of a level's attempts follow from the base seed alone.
+    const auto one = boardgen::LevelsFromLists("Seeds", {"PLANET,COMET,ORBIT,MOON,STAR,GALAXY,NEBULA"});
+    options.restartMs = 0;
+    options.maxRestarts = 3;
+    const auto summary = RunWithin(one, options, std::chrono::seconds(20));
+    EXPECT_EQ(summary.done + summary.failed, 1);
+    if (summary.done == 1 && summary.restarts > 0) {
+        ASSERT_EQ(summary.notes.size(), 1u);
+        const int32_t seed = boardgen::AttemptSeed(99, "Seeds_0", summary.restarts);
+        EXPECT_EQ(summary.notes[0], "Seeds_0: board from seed " + std::to_string(seed) + " after " +
+                                        std::to_string(summary.restarts) + " restarts");
+    }
+    if (summary.failed == 1) {
+        ASSERT_EQ(summary.failures.size(), 1u);
+        EXPECT_EQ(summary.failures[0], "Seeds_0: gave up after 4 restarts");
+    }
+    EXPECT_EQ(boardgen::AttemptSeed(99, "Seeds_0", 0), boardgen::LevelSeed(99, "Seeds_0"));
+    EXPECT_NE(boardgen::AttemptSeed(99, "Seeds_0", 1), boardgen::AttemptSeed(99, "Seeds_0", 2));
 }

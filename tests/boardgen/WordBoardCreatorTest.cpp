@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <set>
 #include <thread>
 
@@ -251,4 +252,29 @@ TEST_F(CreatorTest, CallbacksMayStartAndAbortGenerationsDuringThePoll) {
     EXPECT_EQ(creator->CurrentlyCreatingBoards(), std::vector<std::string>{"again"});
     ASSERT_TRUE(StepUntil([&] { return delivered.size() == 2; }));
     EXPECT_EQ(delivered[1], "again");
+}
+
+TEST(CreatorWorker, ALongSearchSeesItsBudgetAndItsStopRequestPromptly) {
+    // This list's search from this seed runs for seconds; both the budget and the stop request must reach
+    // it wherever it is, the word fit and the combination builder included. The bounds only catch a hang.
+    const std::vector<std::string> slow = {"BAT",    "DOG",   "WATERFALL", "RIVER", "PENGUIN", "DOLPHIN",
+                                           "BREEZE", "CAT",   "STORM",     "OWL",   "FROG",    "RABBIT",
+                                           "WOLF",   "TIGER", "FOREST",    "ZEBRA"};
+    auto board = std::make_shared<WordBoard>();
+    board->randSeed = 410417210;  // the first seed of Big_0 under the base seed 56
+    board->rand = std::make_unique<boardgen::BoardRandom>(board->randSeed);
+    board->stopwatch = std::make_unique<boardgen::Stopwatch>();
+    board->restartTime = 20;
+    boardgen::Signal changes;
+    const uint64_t seen = changes.Changes();
+    std::thread worker([&] { Access::Process(board, slow, &changes); });
+
+    // The worker wakes a sleeping poller when it asks for the restart.
+    changes.WaitFor(seen, std::chrono::seconds(5));
+    EXPECT_EQ(board->boardState.load(), State::Restart);
+    board->stopRequested.store(true);
+    auto ended = std::async(std::launch::async, [&] { worker.join(); });
+    EXPECT_EQ(ended.wait_for(std::chrono::seconds(2)), std::future_status::ready) << "the stop was not seen";
+    ended.wait();
+    EXPECT_EQ(board->boardState.load(), State::Restart);
 }
