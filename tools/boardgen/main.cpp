@@ -186,12 +186,15 @@ int main(int argc, char** argv) {
                    "A level's words, comma-separated (repeatable); replaces the content file");
     app.add_option("--category", category, "Category of the --words levels, for their board ids")
         ->capture_default_str();
-    app.add_option("-j,--jobs", jobs, "Generations at once")
+    app.add_option("-j,--jobs", jobs, "Worker threads: searches, checks and writes")
         ->capture_default_str()
         ->check(CLI::Range(1u, 1024u));
-    auto* seedOption =
-        app.add_option("--seed", seed, "Base seed: a level that needs no restart always gets the same board");
-    app.add_option("--restart-ms", restartMs, "Search time after which an attempt restarts with a fresh seed")
+    auto* seedOption = app.add_option(
+        "--seed", seed,
+        "Base seed: each level's attempts get seeds from it and the level's id, so one seed gives one "
+        "board; a restarted level's seed is printed");
+    app.add_option("--restart-ms", restartMs,
+                   "Search time after which an attempt restarts with a fresh seed (measured default)")
         ->capture_default_str()
         ->check(CLI::Range(int64_t{0}, std::numeric_limits<int64_t>::max()));
     app.add_flag("--no-restart", noRestart, "Search each level without a time budget");
