@@ -173,12 +173,16 @@ struct WebBackend::Impl {
 
     // The rectangle (whole texture when empty) multiplied by the colour, as an SDL colour mod does.
     int Tinted(const Texture2D& tex, const Rect& source, uint8_t r, uint8_t g, uint8_t b) {
+        // The part of the rectangle inside the texture.
         int x0 = 0, y0 = 0, w = tex.width(), h = tex.height();
         if (source.width > 0 && source.height > 0) {
-            x0 = std::clamp(static_cast<int>(source.x), 0, tex.width());
-            y0 = std::clamp(static_cast<int>(source.y), 0, tex.height());
-            w = std::clamp(static_cast<int>(source.width), 0, tex.width() - x0);
-            h = std::clamp(static_cast<int>(source.height), 0, tex.height() - y0);
+            const float l = std::max(0.0f, source.x), t = std::max(0.0f, source.y);
+            const float r = std::min(static_cast<float>(tex.width()), source.x + source.width);
+            const float b = std::min(static_cast<float>(tex.height()), source.y + source.height);
+            x0 = static_cast<int>(l);
+            y0 = static_cast<int>(t);
+            w = r > l ? static_cast<int>(r) - x0 : 0;
+            h = b > t ? static_cast<int>(b) - y0 : 0;
         }
         if (w <= 0 || h <= 0 || !HasPixels(tex)) return 0;
         std::string key = std::to_string(tex.id()) + "/" + std::to_string(tex.version()) + "/" +

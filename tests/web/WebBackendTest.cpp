@@ -1,0 +1,282 @@
+#include <emscripten.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Texture.h"
+#include "engine/backends/web/WebBackend.h"
+
+// clang-format off
+EM_JS(char*, fake_take_calls, (), {
+    var s = JSON.stringify(WP.calls);
+    WP.calls = [];
+    var n = lengthBytesUTF8(s) + 1;
+    var p = _malloc(n);
+    stringToUTF8(s, p, n);
+    return p;
+});
+EM_JS(void, fake_reset, (int noCanvas), {
+    WP.calls = [];
+    WP.events = [];
+    WP.canvasSize = [300, 600];
+    WP.noCanvas = !!noCanvas;
+});
+EM_JS(void, fake_push_event, (int kind, int id, float x, float y), { WP.events.push(kind, id, x, y); });
+EM_JS(void, fake_canvas_size, (int w, int h), { WP.canvasSize = [w, h]; });
+// clang-format on
+
+namespace {
+
+using engine::Color;
+using engine::DrawItem;
+using engine::DrawList;
+using engine::DrawPass;
+using engine::Rect;
+using engine::Texture2D;
+using engine::Vector2;
+using engine::web::WebBackend;
+using nlohmann::json;
+
+json TakeCalls() {
+    char* p = fake_take_calls();
+    json calls = json::parse(p, nullptr, false);
+    std::free(p);
+    return calls;
+}
+
+std::vector<json> Named(const json& calls, const std::string& name) {
+    std::vector<json> out;
+    for (const auto& c : calls)
+        if (c[0] == name) out.push_back(c);
+    return out;
+}
+
+std::unique_ptr<WebBackend> Start(engine::web::WebOptions options = {}) {
+    fake_reset(0);
+    engine::log::Clear();
+    std::string error;
+    auto b = WebBackend::Create(options, error);
+    EXPECT_TRUE(b) << error;
+    TakeCalls();
+    return b;
+}
+
+DrawItem Quad(Vector2 center, Vector2 size, Color color = {1, 1, 1, 1}) {
+    DrawItem item;
+    item.center = center;
+    item.size = size;
+    item.color = color;
+    return item;
+}
+
+DrawList OnePass(std::vector<DrawItem> items) {
+    DrawList list;
+    DrawPass pass;
+    pass.viewport = {0, 0, 300, 600};
+    pass.items = std::move(items);
+    list.passes.push_back(std::move(pass));
+    return list;
+}
+
+TEST(WebBackend, NoCanvasIsRefused) {
+    fake_reset(1);
+    std::string error;
+    EXPECT_FALSE(WebBackend::Create({}, error));
+    EXPECT_NE(error.find("canvas"), std::string::npos);
+}
+
+// Each pass clips to its viewport; a masked item clips to the part of its mask inside the viewport and
+// is left out when nothing of the mask is; invisible items and empty passes draw nothing.
+TEST(WebBackend, PassesViewportsClearColoursAndMasks) {
+    auto b = Start();
+    DrawList list = OnePass({});
+    list.passes[0].clearColor = {0.5f, 0.25f, 1, 1};
+    list.passes[0].viewport = {0, 100, 300, 500};
+    DrawItem plain = Quad({10, 150}, {4, 4});
+    DrawItem masked = Quad({280, 580}, {40, 40});
+    masked.clipped = true;
+    masked.clip = {250.5f, 550, 100, 100};
+    DrawItem outside = masked;
+    outside.clip = {400, 0, 10, 10};
+    DrawItem invisible = Quad({10, 150}, {4, 4}, {1, 1, 1, 0});
+    list.passes[0].items = {plain, masked, outside, invisible};
+    DrawPass empty;
+    empty.viewport = {0, 0, 0, 600};
+    empty.items = {plain};
+    list.passes.push_back(empty);
+    DrawPass overlay;
+    overlay.clear = false;
+    overlay.viewport = {0, 0, 300, 600};
+    list.passes.push_back(overlay);
+
+    b->Present(list);
+    const json expected = json::parse(R"([
+        ["frame"],
+        ["pass", 1, 0.5, 0.25, 1, 0, 100, 300, 500],
+        ["fill", 10, 150, 4, 4, 0, 1, 1, 1, 1, 0],
+        ["clip", 250, 550, 50, 50],
+        ["fill", 280, 580, 40, 40, 0, 1, 1, 1, 1, 0],
+        ["unclip"],
+        ["endPass"],
+        ["pass", 0, 0, 0, 0, 0, 0, 300, 600],
+        ["endPass"],
+        ["drawn", ""]
+    ])");
+    EXPECT_EQ(TakeCalls(), expected);
+}
+
+// A picture goes to the page once per version; tinted copies (Canvas 2D has no tint) are made once per
+// colour, hold the multiplied pixels of the drawn rectangle only, and follow the texture's version.
+TEST(WebBackend, TexturesAndTintedCopiesAreCached) {
+    auto b = Start();
+    auto tex = std::make_shared<Texture2D>(2, 2);
+    tex->SetPixel(0, 0, {200, 100, 50, 255});
+    tex->SetPixel(1, 0, {255, 255, 255, 128});
+    DrawItem white = Quad({50, 50}, {20, 20});
+    white.texture = tex;
+    white.sourceRect = {0, 0, 2, 2};
+    DrawItem tinted = white;
+    tinted.color = {0.5f, 1, 0, 0.5f};
+    tinted.sourceRect = {0, 0, 2, 1};
+
+    b->Present(OnePass({white, tinted}));
+    b->Present(OnePass({white, tinted}));
+    json calls = TakeCalls();
+    auto uploads = Named(calls, "upload");
+    ASSERT_EQ(uploads.size(), 2u) << calls.dump();
+    EXPECT_EQ(uploads[0][2], 2);
+    EXPECT_EQ(uploads[0][3], 2);
+    // The tinted copy: the top row only, each colour channel times the tint (128/255 and 0), alpha kept.
+    EXPECT_EQ(uploads[1][2], 2);
+    EXPECT_EQ(uploads[1][3], 1);
+    EXPECT_EQ(uploads[1][4], json::parse("[100, 100, 0, 255, 128, 255, 0, 128]"));
+    auto images = Named(calls, "image");
+    ASSERT_EQ(images.size(), 4u);
+    EXPECT_EQ(images[0], json::parse("[\"image\", 1, 0, 0, 2, 2, 50, 50, 20, 20, 0, 1]"));
+    EXPECT_EQ(images[1][1], uploads[1][1]) << "the copy is drawn";
+    EXPECT_EQ(images[1][4], 0) << "whole, its own rectangle";
+    EXPECT_EQ(images[1][11], 0.5);
+
+    tex->SetPixel(0, 0, {0, 0, 0, 255});
+    tex->Apply();
+    DrawItem other = tinted;
+    other.color = {0, 0, 1, 1};
+    b->Present(OnePass({white, tinted, other}));
+    uploads = Named(TakeCalls(), "upload");
+    ASSERT_EQ(uploads.size(), 3u) << "the texture again, its tinted copy again, a copy of a new colour";
+    EXPECT_EQ(uploads[0][1], 1) << "the same page picture is updated";
+    EXPECT_EQ(uploads[1][4][0], 0);
+    EXPECT_EQ(b->cacheStats().textures, 1u);
+}
+
+// Rectangles reaching past the texture are cut to it; one entirely outside draws nothing; nothing is read
+// out of bounds.
+TEST(WebBackend, TintedCopiesStayInsideTheTexture) {
+    auto b = Start();
+    auto tex = std::make_shared<Texture2D>(4, 3);
+    DrawItem item = Quad({50, 50}, {20, 20}, {0.5f, 0.5f, 0.5f, 1});
+    item.texture = tex;
+    struct Case {
+        Rect source;
+        int width, height;  // of the copy; 0 = nothing drawn
+    };
+    const Case cases[] = {
+        {{2, 1, 10, 10}, 2, 2},
+        {{-3, -1, 5, 3}, 2, 2},  // the part from the origin on
+        {{0, 0, 0, 0}, 4, 3},    // no rectangle: the whole texture
+        {{9, 9, 2, 2}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        item.sourceRect = c.source;
+        b->Present(OnePass({item}));
+        const json calls = TakeCalls();
+        const auto uploads = Named(calls, "upload");
+        if (c.width == 0) {
+            EXPECT_TRUE(uploads.empty()) << calls.dump();
+            EXPECT_TRUE(Named(calls, "image").empty());
+            continue;
+        }
+        ASSERT_EQ(uploads.size(), 1u) << calls.dump();
+        EXPECT_EQ(uploads[0][2], c.width);
+        EXPECT_EQ(uploads[0][3], c.height);
+        EXPECT_EQ(uploads[0][4].size(), static_cast<size_t>(c.width * c.height * 4));
+    }
+}
+
+// Wrapping uses the page's own measure, so lines fit the box as drawn; measuring gives the widest line
+// and the page's line height, at the rounded pixel size the drawing uses.
+TEST(WebBackend, TextWrapsAndMeasuresWithThePage) {
+    auto b = Start();
+    DrawItem text = Quad({100, 100}, {12, 40}, {0, 0, 0, 1});
+    text.kind = DrawItem::Kind::Text;
+    text.text = "ab cd ef";
+    text.fontPixels = 9.6f;
+    text.wrap = true;
+    b->Present(OnePass({text}));
+    const auto texts = Named(TakeCalls(), "text");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0][1], "ab\ncd\nef");
+    EXPECT_EQ(texts[0][2], 10);
+
+    const Vector2 m = b->MeasureText("abc\nde", 9.6f);
+    EXPECT_FLOAT_EQ(m.x, 15);  // 3 code points of half of 10 px
+    EXPECT_FLOAT_EQ(m.y, 26);  // 2 lines of ceil(12.5)
+    EXPECT_FLOAT_EQ(b->MeasureText("漢字", 10).x, 10);
+}
+
+// Page events become input in order, however many arrived since the last frame.
+TEST(WebBackend, PageEventsBecomeInput) {
+    auto b = Start();
+    engine::Input input;
+    fake_push_event(4, 0, 10, 20);
+    fake_push_event(4, 1, 30, 40);
+    for (int i = 0; i < 70; ++i) fake_push_event(5, 0, 10 + static_cast<float>(i), 20);
+    fake_push_event(6, 1, 30, 40);
+    fake_push_event(8, 0, 0, 0);
+    fake_canvas_size(320, 640);
+    b->PollEvents(input);
+    EXPECT_EQ(input.touchCount(), 2);
+    EXPECT_FLOAT_EQ(input.GetTouch(0).position.x, 79);
+    EXPECT_EQ(input.GetTouch(1).phase, engine::TouchPhase::Ended);
+    EXPECT_TRUE(input.backKeyUp());
+    EXPECT_EQ(b->screenWidth(), 320);
+    EXPECT_EQ(b->screenHeight(), 640);
+
+    input.EndFrame();
+    fake_push_event(1, 0, 5, 6);
+    b->PollEvents(input);
+    EXPECT_TRUE(input.GetMouseButtonDown());
+    EXPECT_FLOAT_EQ(input.mousePosition().y, 6);
+}
+
+TEST(WebBackend, LinksSoundsStorageAndClock) {
+    engine::web::WebOptions fixed;
+    fixed.fixedStep = true;
+    auto b = Start(fixed);
+    for (const char* refused :
+         {"javascript:alert(1)", "https://example.com/a b", "file:///etc/passwd", "https://example.com/\n"})
+        b->OpenURL(refused);
+    b->OpenURL("https://example.com/x?y=1");
+    b->PlayVoice({"click", "/data/sounds/click.wav"}, false, 2.0f);
+    EXPECT_TRUE(b->IsVoicePlaying(7));
+    EXPECT_FALSE(b->IsVoicePlaying(-1));
+    b->PersistentDataChanged();
+    const json expected = json::parse(R"([
+        ["open", "https://example.com/x?y=1"],
+        ["play", "/data/sounds/click.wav", 0, 1],
+        ["sync", false]
+    ])");
+    EXPECT_EQ(TakeCalls(), expected);
+    EXPECT_EQ(engine::log::Count(engine::LogLevel::Error), 4);
+
+    for (int i = 0; i < 3; ++i) b->Present({});
+    EXPECT_DOUBLE_EQ(b->WallClockMs(), 50.0) << "a fixed step: the clock follows the frames";
+}
+
+}  // namespace
