@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ struct DrawItem {
     // Clipping rectangle (masks), in screen pixels with a top-left origin.
     bool clipped = false;
     Rect clip;
+    /// The texture's version when the list was made: a texture changed in place is a new picture.
+    uint64_t textureVersion = 0;
+    /// Draws the same pixels as `other` (the object path does not count).
+    bool SameDrawing(const DrawItem& other) const;
 };
 
 /// Everything drawn by one camera, or by an overlay canvas.
@@ -45,6 +50,7 @@ struct DrawPass {
     Color clearColor{0, 0, 0, 1};
     Rect viewport;  ///< pixels, top-left origin
     std::vector<DrawItem> items;
+    bool SameDrawing(const DrawPass& other) const;
 };
 
 /// What one frame draws, as plain data.
@@ -52,10 +58,15 @@ struct DrawList {
     int screenWidth = 0;
     int screenHeight = 0;
     std::vector<DrawPass> passes;
+    /// Draws the same picture as the list of the frame before, so a backend that keeps its picture
+    /// may leave the screen as it is (unless it must draw anyway: exposed, resized, a screenshot).
+    bool sameAsLast = false;
     /// All items of all passes, in drawing order.
     std::vector<const DrawItem*> AllItems() const;
     /// The first item made by the object at path, or nullptr.
     const DrawItem* FindByPath(std::string_view path) const;
+    /// Same size and passes drawing the same pixels (sameAsLast itself does not count).
+    bool SameDrawing(const DrawList& other) const;
 };
 
 /// The seam between the engine and a platform. A backend has a platform half (events, window size,

@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "engine/Camera.h"
@@ -462,7 +463,66 @@ RaycastHit2D Engine::Raycast(Vector2 p) const {
     return all.empty() ? RaycastHit2D{} : all.front();
 }
 
+namespace {
+
+bool SameRect(const Rect& a, const Rect& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+bool SameColor(const Color& a, const Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// Whether an item can put a pixel inside view (screen pixels, top-left origin). Texts can run past
+// their box: first a bound of 1.5 em a character, then, only when that reaches the view, the
+// measured width.
+bool Visible(const DrawItem& item, const Rect& view, Backend& backend) {
+    const auto reaches = [&](float w, float h) {
+        if (item.rotation != 0) w = h = std::sqrt(w * w + h * h);
+        // A pixel of margin: the backend rounds edges outwards at worst by one pixel.
+        const float x0 = item.center.x - w / 2 - 1, x1 = item.center.x + w / 2 + 1;
+        const float y0 = item.center.y - h / 2 - 1, y1 = item.center.y + h / 2 + 1;
+        return x1 > view.x && x0 < view.x + view.width && y1 > view.y && y0 < view.y + view.height;
+    };
+    if (reaches(item.size.x, item.size.y)) return true;
+    if (item.kind != DrawItem::Kind::Text) return false;
+    float chars = 0;
+    for (unsigned char c : item.text) chars += (c & 0xC0) != 0x80 ? 1.0f : 0.0f;
+    const float h = std::max(item.size.y, item.fontPixels * 1.5f);
+    if (!reaches(std::max(item.size.x, chars * item.fontPixels * 1.5f), h)) return false;
+    return reaches(std::max(item.size.x, backend.MeasureText(item.text, item.fontPixels).x), h);
+}
+
+}  // namespace
+
+bool DrawItem::SameDrawing(const DrawItem& o) const {
+    return kind == o.kind && center.x == o.center.x && center.y == o.center.y && size.x == o.size.x &&
+           size.y == o.size.y && rotation == o.rotation && SameColor(color, o.color) &&
+           texture == o.texture && textureVersion == o.textureVersion &&
+           (!texture || SameRect(sourceRect, o.sourceRect)) && cornerRadius == o.cornerRadius &&
+           fontPixels == o.fontPixels && align == o.align && wrap == o.wrap && clipped == o.clipped &&
+           (!clipped || SameRect(clip, o.clip)) && text == o.text;
+}
+
+bool DrawPass::SameDrawing(const DrawPass& o) const {
+    if (clear != o.clear || (clear && !SameColor(clearColor, o.clearColor)) ||
+        !SameRect(viewport, o.viewport) || items.size() != o.items.size())
+        return false;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!items[i].SameDrawing(o.items[i])) return false;
+    return true;
+}
+
+bool DrawList::SameDrawing(const DrawList& o) const {
+    if (screenWidth != o.screenWidth || screenHeight != o.screenHeight || passes.size() != o.passes.size())
+        return false;
+    for (size_t i = 0; i < passes.size(); ++i)
+        if (!passes[i].SameDrawing(o.passes[i])) return false;
+    return true;
+}
+
 void Engine::BuildDrawList() {
+    std::swap(drawList_, previousDrawList_);
     drawList_.screenWidth = backend_->screenWidth();
     drawList_.screenHeight = backend_->screenHeight();
     drawList_.passes.clear();
@@ -496,6 +556,22 @@ void Engine::BuildDrawList() {
         drawList_.passes.push_back(std::move(pass));
     }
     for (auto& s : systems_) s->Render(*this, drawList_);
+    // What lies outside its pass's view (or its mask) never reaches the backend.
+    for (DrawPass& pass : drawList_.passes) {
+        std::erase_if(pass.items, [&](const DrawItem& item) {
+            Rect view = pass.viewport;
+            if (item.clipped) {
+                const float x0 = std::max(view.x, item.clip.x), y0 = std::max(view.y, item.clip.y);
+                const float x1 = std::min(view.x + view.width, item.clip.x + item.clip.width);
+                const float y1 = std::min(view.y + view.height, item.clip.y + item.clip.height);
+                if (x1 <= x0 || y1 <= y0) return true;
+                view = {x0, y0, x1 - x0, y1 - y0};
+            }
+            return !Visible(item, view, *backend_);
+        });
+        for (DrawItem& item : pass.items) item.textureVersion = item.texture ? item.texture->version() : 0;
+    }
+    drawList_.sameAsLast = drawList_.SameDrawing(previousDrawList_);
 }
 
 std::vector<const DrawItem*> DrawList::AllItems() const {

@@ -240,6 +240,8 @@ private:
     unsigned long long durableCommitsSeen_ = 0;
     unsigned long long seq_ = 0;
     DrawList drawList_;
+    // The list of the frame before, to tell whether this frame draws anything new.
+    DrawList previousDrawList_;
     std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> textureCache_;
     std::map<std::string, std::optional<Sprite>, std::less<>> spriteCache_;
 };
