@@ -128,11 +128,15 @@ TEST_F(SdlSmokeTest, TextsComeFromTheCacheOnLaterFrames) {
     engine->Step(1.0f / 60);
     const auto first = backend->textCacheStats();
     EXPECT_EQ(first.made, 3);
+    // Idle frames draw nothing; a moved text is drawn again from the cache.
     for (int i = 0; i < 5; ++i) engine->Step(1.0f / 60);
+    EXPECT_EQ(backend->presentStats().skipped, 5);
+    engine->Find("Canvas/T2")->GetComponent<ui::RectTransform>()->anchoredPosition.x = 40;
+    engine->Step(1.0f / 60);
     const auto later = backend->textCacheStats();
     EXPECT_EQ(later.made, 3);
-    EXPECT_EQ(later.reused, first.reused + 15);
-    // A changed text is a new texture; fading alone is not.
+    EXPECT_EQ(later.reused, first.reused + 3);
+    // A changed text is rendered anew; fading alone reuses the rendered text.
     engine->Find("Canvas/T0")->GetComponent<ui::Text>()->text = "第 9 關";
     engine->Find("Canvas/T1")->GetComponent<ui::Text>()->color.a = 0.5f;
     engine->Step(1.0f / 60);

@@ -14,34 +14,11 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
+#include "engine/backends/sdl2/SdlPainter.h"
 #include "engine/backends/sdl2/SdlText.h"
 #include "engine/ui/TextLayout.h"
 
 namespace engine::sdl2 {
-
-namespace {
-
-Uint8 To8(float v) {
-    return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f));
-}
-
-struct GpuTexture {
-    SDL_Texture* texture = nullptr;
-    uint64_t version = 0;
-    unsigned long long lastFrame = 0;
-};
-
-struct CachedText {
-    SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;
-    unsigned long long lastFrame = 0;
-};
-
-// Frames a texture may go undrawn before it is released.
-constexpr unsigned long long kIdleFrames = 600;
-constexpr size_t kMaxTexts = 1024;
-
-}  // namespace
 
 struct SdlBackend::Impl {
     SDL_Window* window = nullptr;
@@ -59,9 +36,11 @@ struct SdlBackend::Impl {
     Uint64 lastFrameTicks = 0;
     TextRenderer text;
     bool textReady = false;
-    std::unordered_map<uint64_t, GpuTexture> textures;
-    std::unordered_map<std::string, CachedText> textCache;
-    TextCacheStats stats;
+    std::unique_ptr<Painter> painter;
+    PresentStats presents;
+    // Something asks for the next frame to be drawn even if its list is the same (exposed, resized).
+    bool redraw = true;
+    bool presentedThisFrame = false;
     std::unordered_map<std::string, Mix_Chunk*> chunks;
     std::vector<int> channelVoice;
     std::unordered_map<int, int> voiceChannel;
@@ -72,8 +51,7 @@ struct SdlBackend::Impl {
     bool screenshotWritten = false;
 
     ~Impl() {
-        for (auto& [id, t] : textures) SDL_DestroyTexture(t.texture);
-        for (auto& [k, t] : textCache) SDL_DestroyTexture(t.texture);
+        painter.reset();
         if (audioOpen) {
             Mix_HaltChannel(-1);
             for (auto& [p, c] : chunks) Mix_FreeChunk(c);
@@ -94,171 +72,6 @@ struct SdlBackend::Impl {
             width = w;
             height = h;
         }
-    }
-
-    SDL_Texture* Upload(const Texture2D& tex) {
-        GpuTexture& g = textures[tex.id()];
-        g.lastFrame = frame;
-        if (g.texture && g.version == tex.version()) return g.texture;
-        if (!g.texture) {
-            g.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                          tex.width(), tex.height());
-            if (!g.texture) {
-                log::Error("SDL: texture of " + std::to_string(tex.width()) + "x" +
-                           std::to_string(tex.height()) + " cannot be made: " + SDL_GetError());
-                textures.erase(tex.id());
-                return nullptr;
-            }
-            SDL_SetTextureBlendMode(g.texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(g.texture, SDL_ScaleModeLinear);
-        }
-        if (tex.pixels().size() < static_cast<size_t>(tex.width()) * static_cast<size_t>(tex.height()) * 4) {
-            log::Error("SDL: texture " + std::to_string(tex.id()) +
-                       " has fewer pixels than its size; not drawn");
-            SDL_DestroyTexture(g.texture);
-            textures.erase(tex.id());
-            return nullptr;
-        }
-        SDL_UpdateTexture(g.texture, nullptr, tex.pixels().data(), tex.width() * 4);
-        g.version = tex.version();
-        return g.texture;
-    }
-
-    const CachedText* TextTexture(const DrawItem& item) {
-        const float wrapWidth = item.wrap ? item.size.x : 0;
-        const Color32 c{To8(item.color.r), To8(item.color.g), To8(item.color.b), 255};
-        std::string key = std::to_string(std::lround(item.fontPixels)) + "|" +
-                          std::to_string(std::lround(wrapWidth)) + "|" +
-                          std::to_string(static_cast<int>(item.align)) + "|" + std::to_string(c.r) + "," +
-                          std::to_string(c.g) + "," + std::to_string(c.b) + "|" + item.text;
-        if (auto it = textCache.find(key); it != textCache.end()) {
-            it->second.lastFrame = frame;
-            ++stats.reused;
-            return &it->second;
-        }
-        const float px = item.fontPixels;
-        const auto lines =
-            ui::WrapLines(item.text, wrapWidth, [&](std::string_view s) { return text.Measure(s, px).x; });
-        SDL_Surface* s = text.Render(lines, px, SDL_Color{c.r, c.g, c.b, 255}, item.align);
-        CachedText entry;
-        entry.lastFrame = frame;
-        if (s) {
-            entry.texture = SDL_CreateTextureFromSurface(renderer, s);
-            entry.width = s->w;
-            entry.height = s->h;
-            SDL_FreeSurface(s);
-            if (entry.texture) {
-                SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-                SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
-            }
-        }
-        ++stats.made;
-        return &textCache.emplace(std::move(key), entry).first->second;
-    }
-
-    void FillQuad(const DrawItem& item) {
-        const SDL_Color c{To8(item.color.r), To8(item.color.g), To8(item.color.b), To8(item.color.a)};
-        const float hw = item.size.x / 2, hh = item.size.y / 2;
-        const float r = std::min({item.cornerRadius, hw, hh});
-        if (r < 0.5f && item.rotation == 0) {
-            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
-            const SDL_FRect rect{item.center.x - hw, item.center.y - hh, item.size.x, item.size.y};
-            SDL_RenderFillRectF(renderer, &rect);
-            return;
-        }
-        // A fan around the centre: the outline with its corners rounded, turned by the rotation.
-        std::vector<SDL_Vertex> v;
-        const float rad = item.rotation * kDegToRad;
-        const float cs = std::cos(rad), sn = std::sin(rad);
-        const auto add = [&](float x, float y) {
-            v.push_back({{item.center.x + x * cs - y * sn, item.center.y + x * sn + y * cs}, c, {0, 0}});
-        };
-        add(0, 0);
-        const int seg = r < 0.5f ? 0 : std::clamp(static_cast<int>(std::min(r, 64.0f) / 2), 3, 16);
-        const float cx[4] = {hw - r, -hw + r, -hw + r, hw - r}, cy[4] = {hh - r, hh - r, -hh + r, -hh + r};
-        for (int k = 0; k < 4; ++k)
-            for (int s = 0; s <= seg; ++s) {
-                const float a =
-                    (static_cast<float>(k) + (seg ? static_cast<float>(s) / static_cast<float>(seg) : 0)) *
-                    3.14159265f / 2;
-                add(cx[k] + r * std::cos(a), cy[k] + r * std::sin(a));
-            }
-        std::vector<int> idx;
-        const int n = static_cast<int>(v.size()) - 1;
-        for (int i = 1; i <= n; ++i) {
-            idx.push_back(0);
-            idx.push_back(i);
-            idx.push_back(i == n ? 1 : i + 1);
-        }
-        SDL_RenderGeometry(renderer, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
-                           static_cast<int>(idx.size()));
-    }
-
-    void DrawItemNow(const DrawItem& item) {
-        if (item.color.a <= 0) return;
-        if (item.kind == DrawItem::Kind::Text) {
-            if (!textReady || item.text.empty() || item.fontPixels < 0.5f) return;
-            const CachedText* t = TextTexture(item);
-            if (!t || !t->texture) return;
-            const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
-            const float left = item.center.x - item.size.x / 2;
-            const float x = item.align == TextAlign::Left     ? left
-                            : item.align == TextAlign::Center ? item.center.x - w / 2
-                                                              : left + item.size.x - w;
-            const SDL_FRect dst{x, item.center.y - h / 2, w, h};
-            const SDL_FPoint pivot{item.center.x - dst.x, item.center.y - dst.y};
-            SDL_SetTextureAlphaMod(t->texture, To8(item.color.a));
-            // The rotating copy is much slower on the software renderer; most items are not turned.
-            if (item.rotation == 0)
-                SDL_RenderCopyF(renderer, t->texture, nullptr, &dst);
-            else
-                SDL_RenderCopyExF(renderer, t->texture, nullptr, &dst, item.rotation, &pivot, SDL_FLIP_NONE);
-            return;
-        }
-        if (!item.texture) {
-            FillQuad(item);
-            return;
-        }
-        SDL_Texture* tex = Upload(*item.texture);
-        if (!tex) return;
-        const SDL_Rect src{static_cast<int>(item.sourceRect.x), static_cast<int>(item.sourceRect.y),
-                           static_cast<int>(item.sourceRect.width), static_cast<int>(item.sourceRect.height)};
-        const SDL_FRect dst{item.center.x - item.size.x / 2, item.center.y - item.size.y / 2, item.size.x,
-                            item.size.y};
-        SDL_SetTextureColorMod(tex, To8(item.color.r), To8(item.color.g), To8(item.color.b));
-        SDL_SetTextureAlphaMod(tex, To8(item.color.a));
-        const bool whole = src.w <= 0 || src.h <= 0;
-        if (item.rotation == 0)
-            SDL_RenderCopyF(renderer, tex, whole ? nullptr : &src, &dst);
-        else
-            SDL_RenderCopyExF(renderer, tex, whole ? nullptr : &src, &dst, item.rotation, nullptr,
-                              SDL_FLIP_NONE);
-    }
-
-    void Evict() {
-        // A text that changes every frame (a counter) leaves a texture per frame behind: keep the newest.
-        while (textCache.size() > kMaxTexts) {
-            auto oldest = textCache.begin();
-            for (auto it = textCache.begin(); it != textCache.end(); ++it)
-                if (it->second.lastFrame < oldest->second.lastFrame) oldest = it;
-            SDL_DestroyTexture(oldest->second.texture);
-            textCache.erase(oldest);
-        }
-        for (auto it = textCache.begin(); it != textCache.end();)
-            if (frame - it->second.lastFrame > kIdleFrames) {
-                SDL_DestroyTexture(it->second.texture);
-                it = textCache.erase(it);
-            } else {
-                ++it;
-            }
-        for (auto it = textures.begin(); it != textures.end();)
-            if (frame - it->second.lastFrame > kIdleFrames) {
-                SDL_DestroyTexture(it->second.texture);
-                it = textures.erase(it);
-            } else {
-                ++it;
-            }
     }
 
     void WriteScreenshots() {
@@ -391,6 +204,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
         m.textReady = m.text.Init(textError);
         if (!m.textReady) log::Error("Text: " + textError + "; texts are not drawn");
     }
+    m.painter = std::make_unique<Painter>(m.renderer, m.textReady ? &m.text : nullptr, m.software);
     if (options.audio) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
             Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
@@ -417,6 +231,15 @@ void SdlBackend::PollEvents(Input& input) {
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                     e.window.event == SDL_WINDOWEVENT_RESIZED)
                     m.UpdateSize();
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESIZED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                    e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                    m.redraw = true;
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                m.redraw = true;
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -470,39 +293,19 @@ int SdlBackend::screenHeight() const {
 void SdlBackend::Present(const DrawList& list) {
     Impl& m = *impl_;
     ++m.frame;
-    SDL_RenderSetClipRect(m.renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m.renderer);
-    for (const DrawPass& pass : list.passes) {
-        const SDL_Rect vp{static_cast<int>(std::lround(pass.viewport.x)),
-                          static_cast<int>(std::lround(pass.viewport.y)),
-                          static_cast<int>(std::lround(pass.viewport.width)),
-                          static_cast<int>(std::lround(pass.viewport.height))};
-        if (vp.w <= 0 || vp.h <= 0) continue;
-        if (pass.clear) {
-            SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(m.renderer, To8(pass.clearColor.r), To8(pass.clearColor.g),
-                                   To8(pass.clearColor.b), 255);
-            SDL_RenderFillRect(m.renderer, &vp);
-        }
-        for (const DrawItem& item : pass.items) {
-            SDL_Rect clip = vp;
-            if (item.clipped) {
-                const SDL_Rect c{static_cast<int>(std::floor(item.clip.x)),
-                                 static_cast<int>(std::floor(item.clip.y)),
-                                 static_cast<int>(std::ceil(item.clip.width)),
-                                 static_cast<int>(std::ceil(item.clip.height))};
-                if (!SDL_IntersectRect(&vp, &c, &clip)) continue;
-            }
-            SDL_RenderSetClipRect(m.renderer, &clip);
-            m.DrawItemNow(item);
-        }
+    m.presentedThisFrame = false;
+    // The screen still shows this picture: leave it.
+    if (list.sameAsLast && !m.redraw && m.screenshotPaths.empty()) {
+        ++m.presents.skipped;
+        return;
     }
-    SDL_RenderSetClipRect(m.renderer, nullptr);
+    m.redraw = false;
+    ++m.presents.drawn;
+    m.painter->Draw(list, m.width, m.height);
     if (!m.screenshotPaths.empty()) m.WriteScreenshots();
     SDL_RenderPresent(m.renderer);
-    m.Evict();
+    m.presentedThisFrame = true;
+    m.painter->Evict();
 }
 
 Vector2 SdlBackend::MeasureText(std::string_view text, float fontPixels) {
@@ -605,7 +408,8 @@ bool SdlBackend::lastScreenshotWritten() const {
 void SdlBackend::WaitForNextFrame() {
     Impl& m = *impl_;
     const Uint64 now = SDL_GetPerformanceCounter();
-    if (!m.vsync && m.window) {
+    // A frame that presented nothing did not wait for the display either.
+    if (m.window && (!m.vsync || !m.presentedThisFrame)) {
         const double frameMs = 1000.0 / m.refreshRate;
         const double spent =
             static_cast<double>(now - m.lastFrameTicks) * 1000.0 / static_cast<double>(m.perfFreq);
@@ -625,14 +429,52 @@ std::string SdlBackend::rendererName() const {
 }
 
 SdlBackend::TextCacheStats SdlBackend::textCacheStats() const {
-    TextCacheStats s = impl_->stats;
-    s.entries = impl_->textCache.size();
+    const Painter::Stats p = impl_->painter->stats();
+    TextCacheStats s;
+    s.made = p.textsMade;
+    s.reused = p.textsReused;
+    s.entries = p.textEntries;
     return s;
 }
 
+SdlBackend::PresentStats SdlBackend::presentStats() const {
+    return impl_->presents;
+}
+
+double SdlBackend::FullScreenCopyMs(int runs) {
+    Impl& m = *impl_;
+    if (runs <= 0 || m.width <= 0 || m.height <= 0) return 0;
+    // The screen's own pixel format, so the copy is a plain row copy.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    SDL_RendererInfo info;
+    if (m.surface)
+        format = m.surface->format->format;
+    else if (SDL_GetRendererInfo(m.renderer, &info) == 0 && info.num_texture_formats > 0)
+        format = info.texture_formats[0];
+    SDL_Texture* tex = SDL_CreateTexture(m.renderer, format, SDL_TEXTUREACCESS_STATIC, m.width, m.height);
+    if (!tex) {
+        log::Error(std::string("SDL: the full-screen picture cannot be made: ") + SDL_GetError());
+        return 0;
+    }
+    std::vector<Uint32> pixels(static_cast<size_t>(m.width) * static_cast<size_t>(m.height), 0xff808080u);
+    SDL_UpdateTexture(tex, nullptr, pixels.data(), m.width * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_RenderSetClipRect(m.renderer, nullptr);
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const Uint64 t0 = SDL_GetPerformanceCounter();
+        SDL_RenderCopy(m.renderer, tex, nullptr, nullptr);
+        SDL_RenderFlush(m.renderer);
+        const Uint64 t1 = SDL_GetPerformanceCounter();
+        times.push_back(static_cast<double>(t1 - t0) * 1000.0 / static_cast<double>(m.perfFreq));
+    }
+    SDL_DestroyTexture(tex);
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 void SdlBackend::ClearTextCache() {
-    for (auto& [k, t] : impl_->textCache) SDL_DestroyTexture(t.texture);
-    impl_->textCache.clear();
+    impl_->painter->ClearTexts();
 }
 
 }  // namespace engine::sdl2

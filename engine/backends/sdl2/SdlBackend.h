@@ -65,7 +65,8 @@ class SdlBackend : public Backend {
     /// The renderer's name, for the log.
     std::string rendererName() const;
 
-    /// Text textures made and reused since the start (each one is a string at a size and colour).
+    /// Texts rendered by the font library (each a string at a size and colour) and text textures
+    /// drawn again from the cache, since the start. Another alpha of a rendered text is no new render.
     struct TextCacheStats {
         long long made = 0;
         long long reused = 0;
@@ -73,6 +74,17 @@ class SdlBackend : public Backend {
     };
     TextCacheStats textCacheStats() const;
     void ClearTextCache();
+
+    /// Frames drawn and frames left as they were (their list was the same as the last one).
+    struct PresentStats {
+        long long drawn = 0;
+        long long skipped = 0;
+    };
+    PresentStats presentStats() const;
+    /// Milliseconds of one copy of an opaque screen-sized picture onto the screen without blending
+    /// (the floor of a frame that writes every pixel once), the median of `runs` copies. Leaves the
+    /// picture on screen to be drawn over by the next frame.
+    double FullScreenCopyMs(int runs);
 
   private:
     SdlBackend();
