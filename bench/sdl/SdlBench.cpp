@@ -29,7 +29,7 @@ std::unique_ptr<sdl2::SdlBackend> MakeBackend() {
     return sdl2::SdlBackend::Create(o, error);
 }
 
-// 200 tinted sprites from a picture atlas and 100 world texts, drawn by one camera.
+// 200 tinted sprites from a picture atlas and 100 world texts, drawn by one camera, every frame.
 void BM_FullFrame200Sprites100Texts(benchmark::State& state) {
     auto b = MakeBackend();
     if (!b) {
@@ -63,7 +63,14 @@ void BM_FullFrame200Sprites100Texts(benchmark::State& state) {
         t->sortingOrder = 1;
     }
     e.Step(1.0f / 60);  // fills the caches once
-    for (auto _ : state) e.Step(1.0f / 60);
+    // One sprite moves every frame, so each frame is drawn (an idle one would present nothing).
+    GameObject* moving = e.Find("S0");
+    float dx = 0.01f;
+    for (auto _ : state) {
+        moving->transform().localPosition.x += dx;
+        dx = -dx;
+        e.Step(1.0f / 60);
+    }
     const auto stats = backend->textCacheStats();
     state.counters["textsMade"] = static_cast<double>(stats.made);
     state.counters["textsReused"] = static_cast<double>(stats.reused);
