@@ -338,18 +338,26 @@ WP.runs = function (line) {
   return runs;
 };
 
-WP.lineWidth = function (line, px) {
-  var key = px + '|' + line;
+// Widths of text runs at a pixel size, measured once; drawing and measuring share them.
+WP.runWidth = function (text, px) {
+  var key = px + '|' + text;
   var w = WP.widthCache.get(key);
   if (w !== undefined) return w;
   var ctx = WP.ctx;
+  var font = ctx.font;
   ctx.font = WP.fontCss(px);
-  w = 0;
-  WP.runs(line).forEach(function (r) {
-    w += r.emoji ? px : ctx.measureText(r.text).width;
-  });
+  w = ctx.measureText(text).width;
+  ctx.font = font;
   if (WP.widthCache.size > 20000) WP.widthCache.clear();
   WP.widthCache.set(key, w);
+  return w;
+};
+
+WP.lineWidth = function (line, px) {
+  var w = 0;
+  WP.runs(line).forEach(function (r) {
+    w += r.emoji ? px : WP.runWidth(r.text, px);
+  });
   return w;
 };
 
@@ -489,7 +497,7 @@ WP.drawText = function (text, px, align, cx, cy, boxW, rotation, r, g, b, a) {
         x += px;
       } else {
         ctx.fillText(run.text, x, top + Math.floor((lineH - textH) / 2) + ascent);
-        x += ctx.measureText(run.text).width;
+        x += WP.runWidth(run.text, px);
       }
     });
   }
@@ -621,8 +629,15 @@ WP.listen = function () {
     WP.syncOut(true);
   };
   window.addEventListener('pagehide', hidden);
+  // A hidden page stops drawing; its sound stops too, as an app's does in the background.
   document.addEventListener('visibilitychange', function () {
-    if (document.visibilityState === 'hidden') hidden();
+    var a = WP.audio;
+    if (document.visibilityState === 'hidden') {
+      hidden();
+      if (a && a.state === 'running') a.suspend().catch(function () {});
+    } else if (a && WP.gestured && !WP.closed) {
+      a.resume().catch(function () {});
+    }
   });
 };
 
