@@ -1,5 +1,8 @@
+#include <functional>
+
 #include "UiFixture.h"
 #include "engine/Camera.h"
+#include "engine/Texture.h"
 
 namespace uitest {
 
@@ -140,6 +143,97 @@ TEST_F(DrawTest, APressedButtonIsTinted) {
     EXPECT_FLOAT_EQ(h.drawn().FindByPath("Canvas/B")->color.r, 0.5f);
     h.ReleaseScreen({540, 960});
     EXPECT_FLOAT_EQ(h.drawn().FindByPath("Canvas/B")->color.r, 1);
+}
+
+}  // namespace uitest
+
+namespace uitest {
+
+TEST_F(DrawTest, WhatLiesOutsideTheScreenOrItsMaskIsLeftOut) {
+    // The list's mask covers x 340..740 and y 860..1060 of the 1080 x 1920 screen (top-left origin).
+    auto* list = Add("List", nullptr, {400, 200});
+    list->gameObject()->AddComponent<Image>();
+    list->gameObject()->AddComponent<Mask>();
+    struct Case {
+        const char* name;
+        bool inList;
+        Vector2 position;  // from the parent's centre
+        Vector2 size;
+        float turn;
+        const char* text;  // nullptr: a plain image
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"Inside", false, {0, 0}, {100, 100}, 0, nullptr, true},
+        {"PastTheRightEdge", false, {600, 0}, {100, 100}, 0, nullptr, false},
+        {"OverTheRightEdge", false, {560, 0}, {100, 100}, 0, nullptr, true},
+        {"BelowTheScreen", false, {0, -1100}, {100, 100}, 0, nullptr, false},
+        // Its box lies off screen, but a turned square reaches in with a corner.
+        {"TurnedCornerIn", false, {595, 300}, {100, 100}, 45, nullptr, true},
+        // A text runs past its box: this one's string reaches back onto the screen.
+        {"LongTextReachingIn", false, {600, 500}, {20, 40}, 0, "a string long enough to reach in", true},
+        {"ShortTextOff", false, {600, -500}, {20, 40}, 0, "ab", false},
+        {"InTheList", true, {0, 0}, {100, 50}, 0, nullptr, true},
+        {"OnScreenButOutOfTheList", true, {0, 300}, {100, 50}, 0, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        auto* rt = Add(c.name, c.inList ? list->gameObject() : nullptr, c.size);
+        rt->anchoredPosition = c.position;
+        rt->transform().localEulerAngles.z = c.turn;
+        if (c.text) {
+            auto* t = rt->gameObject()->AddComponent<Text>();
+            t->text = c.text;
+            t->fontSize = 20;
+        } else {
+            rt->gameObject()->AddComponent<Image>();
+        }
+    }
+    h.Step();
+    for (const Case& c : cases) {
+        const std::string path = std::string("Canvas/") + (c.inList ? "List/" : "") + c.name;
+        EXPECT_EQ(h.drawn().FindByPath(path) != nullptr, c.drawn) << path;
+    }
+}
+
+TEST_F(DrawTest, AListSaysWhenItDrawsWhatTheLastOneDrew) {
+    auto* box = Add("Box", nullptr);
+    auto* image = box->gameObject()->AddComponent<Image>();
+    auto texture = std::make_shared<Texture2D>(2, 2);
+    auto* picture = Add("Picture", nullptr)->gameObject()->AddComponent<Image>();
+    picture->sprite = Sprite{texture, {0, 0, 2, 2}, "p"};
+    auto* label = Add("Label", nullptr, {300, 60})->gameObject()->AddComponent<Text>();
+    label->text = "第 1 關";
+    h.Step();
+    EXPECT_FALSE(h.drawn().sameAsLast) << "the first frame";
+    h.Step();
+    EXPECT_TRUE(h.drawn().sameAsLast) << "an idle frame";
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+        bool same;
+    };
+    const Change changes[] = {
+        {"moved", [&] { box->anchoredPosition.x += 1; }, false},
+        {"recoloured", [&] { image->color.g = 0.5f; }, false},
+        {"faded", [&] { label->color.a = 0.5f; }, false},
+        {"another text", [&] { label->text = "第 2 關"; }, false},
+        {"pixels changed in place",
+         [&] {
+             texture->SetPixel(0, 0, {255, 0, 0, 255});
+             texture->Apply();
+         },
+         false},
+        {"hidden", [&] { box->gameObject()->SetActive(false); }, false},
+        {"renamed: the same pixels", [&] { picture->gameObject()->SetName("Renamed"); }, true},
+        {"a screen of another size", [&] { h.backend().SetScreenSize(720, 1280); }, false},
+    };
+    for (const Change& c : changes) {
+        c.change();
+        h.Step();
+        EXPECT_EQ(h.drawn().sameAsLast, c.same) << c.what;
+        h.Step();
+        EXPECT_TRUE(h.drawn().sameAsLast) << "the frame after: " << c.what;
+    }
 }
 
 }  // namespace uitest
