@@ -536,6 +536,12 @@ WP.push = function (kind, id, p) {
 };
 
 WP.gesture = function () {
+  // Browsers skip history entries that a page added before the user touched it, so ours waits for that.
+  if (!WP.gestured && !WP.closed) {
+    try {
+      history.pushState({ wordpuzzle: true }, '');
+    } catch (err) {}
+  }
   WP.gestured = true;
   var a = WP.audio;
   if (a && a.state !== 'running') a.resume().catch(function () {});
@@ -613,11 +619,9 @@ WP.listen = function () {
   window.addEventListener('keyup', function (e) {
     if (e.key === 'Escape' || e.key === 'GoBack' || e.key === 'BrowserBack') WP.push(WP.EV.back, 0, null);
   });
-  // The phone's back gesture walks the page history: one entry of ours stands in front of the page, and
-  // each back that takes it away becomes the back key and puts it back.
-  try {
-    history.pushState({ wordpuzzle: true }, '');
-  } catch (err) {}
+  // The phone's back gesture walks the page history: one entry of ours stands in front of the page
+  // (put there at the first tap, see WP.gesture), and each back that takes it away becomes the back key
+  // and puts it back.
   window.addEventListener('popstate', function () {
     if (WP.closed) return;
     WP.push(WP.EV.back, 0, null);
@@ -812,9 +816,11 @@ WP.close = function () {
   document.body.appendChild(d);
   if (WP.canvas) WP.canvas.style.visibility = 'hidden';
   // Our entry in front of the page goes, so the next back leaves the page as it would leave an app.
-  try {
-    history.back();
-  } catch (e) {}
+  if (WP.gestured) {
+    try {
+      history.back();
+    } catch (e) {}
+  }
 };
 
 WP.parameter = function (name) {
