@@ -13,7 +13,7 @@ BUILD_DIR="${FUZZ_BUILD_DIR:-build-fuzz}"
 JOBS="${FUZZ_JOBS:-2}"
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DWP_FUZZ=ON -DWP_WITH_SDL=OFF >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target fuzz_all
+cmake --build "$BUILD_DIR" -j "${BUILD_JOBS:-$(nproc)}" --target fuzz_all
 TARGETS=("$@")
 [ ${#TARGETS[@]} -gt 0 ] || TARGETS=(save board scene replay quiz_category settings_db)
 

@@ -26,6 +26,7 @@
 #include "boardgen/Utilities.h"
 #include "content/ContentTypes.h"
 #include "content/Word_Database.h"
+#include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -37,6 +38,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/Ui.h"
 #include "quiz/QuizTypes.h"
+#include "shell/RefreshQuizSelectionLevels.h"
 #include "shell/ShellTypes.h"
 #include "wordblocks/CategoryListItem.h"
 #include "wordblocks/GameManager.h"
@@ -139,6 +141,50 @@ bool WriteOut(const std::string& path, const std::string& text) {
 
 constexpr int kQuizLevelsPerRun = 6;
 
+float CameraX(Bot& bot) {
+    engine::GameObject* cam = bot.e().Find("Main Camera");
+    return cam ? cam->transform().position().x : 0;
+}
+
+// Drags the list of a page from the middle of its mask by a share of the screen height (positive: up,
+// so that later items come into view).
+void Scroll(Bot& bot, const std::string& maskPath, float share) {
+    engine::GameObject* mask = bot.e().Find(maskPath);
+    engine::Camera* cam = bot.e().mainCamera();
+    if (!mask || !cam) return;
+    const engine::Vector3 s = cam->WorldToScreenPoint(mask->transform().position());
+    const float h = static_cast<float>(bot.e().screenHeight());
+    const auto at = [&](float y) { return std::to_string(s.x) + " " + std::to_string(y) + "\n"; };
+    std::string drag = "down " + at(s.y);
+    for (int k = 1; k <= 6; ++k) drag += "move " + at(s.y + h * share * static_cast<float>(k) / 6);
+    bot.Do(drag + "up " + at(s.y + h * share) + "wait 0.5");
+}
+
+// Scrolls a list item into the middle band of the screen, taps it and waits until its page opens;
+// false when it never does. A tap is only made on what the player could see.
+bool Open(Bot& bot, const std::string& page, const std::string& item, const std::function<bool()>& opened) {
+    const std::string path = page + "/Canvas/Mask/ScrollRect/Levels_Container/" + item;
+    const float h = static_cast<float>(bot.e().screenHeight());
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        engine::GameObject* go = bot.e().Find(path);
+        engine::Camera* cam = bot.e().mainCamera();
+        if (!go || !cam) return false;
+        const float y = cam->WorldToScreenPoint(go->transform().position()).y;
+            std::fprintf(stderr, "%s at y %.1f of %.0f\n", path.c_str(), y, h);
+        if (y < h * 0.08f) {
+            Scroll(bot, page + "/Canvas/Mask", 0.3f);
+            continue;
+        }
+        if (y > h * 0.8f) {
+            Scroll(bot, page + "/Canvas/Mask", -0.3f);
+            continue;
+        }
+        bot.Do("tap-object " + path + "\nwait 0.5");
+        if (opened()) return true;
+    }
+    return false;
+}
+
 int QuizReplay(const std::string& dir, int w, int h, const std::string& out) {
     Bot bot(dir, w, h);
     if (!bot.Load("Quiz")) return 3;
@@ -167,11 +213,20 @@ int QuizReplay(const std::string& dir, int w, int h, const std::string& out) {
         size_t first = 0;
         while (first < c.solved.size() && c.solved[first]) ++first;
         if (first >= c.solved.size()) continue;
-        bot.Do("tap-object CATEGORY_SELECTION/Canvas/Mask/ScrollRect/Levels_Container/" + c.name +
-               "\nwait 0.5");
+        if (!Open(bot, "CATEGORY_SELECTION", c.name, [&] {
+                return CameraX(bot) > -16 && RefreshQuizSelectionLevels::selectedCategory == c.name;
+            })) {
+            std::fprintf(stderr, "crash_bot: the category %s does not open\n", c.name.c_str());
+            return 3;
+        }
         for (size_t i = first; i < c.answers.size() && solvedNow < kQuizLevelsPerRun; ++i) {
-            bot.Do("tap-object QUIZ_SELECTION/Canvas/Mask/ScrollRect/Levels_Container/" + std::to_string(i) +
-                   "\nwait 0.5");
+            if (!Open(bot, "QUIZ_SELECTION", std::to_string(i), [&] {
+                    return CameraX(bot) > -5 &&
+                           RefreshQuizSelectionLevels::levelSelected == static_cast<int>(i);
+                })) {
+                std::fprintf(stderr, "crash_bot: level %zu of %s does not open\n", i, c.name.c_str());
+                return 3;
+            }
             const std::u16string units = engine::utf8::ToUtf16(c.answers[i]);
             std::string taps;
             for (size_t k = 0; k < units.size(); ++k) {
