@@ -566,26 +566,32 @@ TEST_F(SqliteStore, AKilledWriterLosesNoCommittedFrame) {
 // A backend whose data folder mirrors other storage (the browser's) copies it out when told; it must
 // hear of every frame that made a write durable, and of no frame that only read.
 TEST(PersistentDataChanged, FollowsDurableCommitsAndSaves) {
+    // The engine owns its backend, so the count is kept outside it to be read after the engine is gone.
+    struct CountingBackend : engine::HeadlessBackend {
+        int* count = nullptr;
+        void PersistentDataChanged() override { ++*count; }
+    };
     TempDir dir;
-    auto backend = std::make_unique<engine::HeadlessBackend>();
-    engine::HeadlessBackend* b = backend.get();
+    int changes = 0;
+    auto backend = std::make_unique<CountingBackend>();
+    backend->count = &changes;
     {
         engine::Engine e(std::move(backend), SettingsStore::Open(dir.path()), nullptr, {});
         e.Step(0.016f);
-        EXPECT_EQ(b->persistentDataChanges, 0) << "an empty frame";
+        EXPECT_EQ(changes, 0) << "an empty frame";
         e.settings().SetInt("coinsPlayer", 5);
         e.Step(0.016f);
-        EXPECT_EQ(b->persistentDataChanges, 1) << "a frame that wrote";
+        EXPECT_EQ(changes, 1) << "a frame that wrote";
         EXPECT_EQ(e.settings().GetInt("coinsPlayer"), 5);
         e.Step(0.016f);
-        EXPECT_EQ(b->persistentDataChanges, 1) << "a frame that only read";
+        EXPECT_EQ(changes, 1) << "a frame that only read";
         e.PersistentDataChanged();
         e.settings().SetInt("coinsPlayer", 6);
         e.Step(0.016f);
-        EXPECT_EQ(b->persistentDataChanges, 2) << "a save and a write in one frame: told once";
+        EXPECT_EQ(changes, 2) << "a save and a write in one frame: told once";
         e.settings().SetInt("coinsPlayer", 7);
     }
-    EXPECT_EQ(b->persistentDataChanges, 3) << "the write committed on quit";
+    EXPECT_EQ(changes, 3) << "the write committed on quit";
 }
 
 // A store that keeps nothing has nothing to copy out; a file written by the game still counts.
