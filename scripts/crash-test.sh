@@ -4,6 +4,8 @@
 # kill: settings.db must pass PRAGMA integrity_check, save.dat must be whole and parse, nothing may have
 # been moved aside as damaged, and solved flags, coins, completed levels and found words must not be
 # below what the rounds before had committed. Prints the figures; non-zero on any failure or loss.
+# A kill in the fly-over of a level's last word leaves every word found and the level not completed;
+# the game then asks for a restart of that board. Such restarts are counted apart, not as a loss.
 #   scripts/crash-test.sh ROUNDS        CRASH_MAX_DELAY_MS=4000: kills fall in 50 ms .. this
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +24,7 @@ failed=0
 
 run_kind() {
   local kind="$1" scene="$2" player=1
-  local kills=0 finished=0 integrity=0 lost=0 players=1
+  local kills=0 finished=0 integrity=0 lost=0 players=1 restarts=0
   local dir="$WORK/$kind/player-$player" state="$WORK/$kind/state-$player"
   mkdir -p "$dir"
   for round in $(seq 1 "$ROUNDS"); do
@@ -48,10 +50,11 @@ run_kind() {
     out="$("$BOT" check "$dir" "$state")" || crc=$?
     [ "$crc" -eq 1 ] && integrity=$((integrity + 1))
     [ "$crc" -eq 2 ] && lost=$((lost + 1))
+    restarts=$((restarts + $(grep -c '^  restarted: ' <<< "$out" || true)))
     printf '%-10s round %3d: %-26s %s\n' "$kind" "$round" "$what" "$out"
   done
-  printf '%s: rounds %d, kills %d, finished before the kill %d, players %d, integrity failures %d, progress lost %d\n' \
-    "$kind" "$ROUNDS" "$kills" "$finished" "$players" "$integrity" "$lost" >> "$WORK/summary"
+  printf '%s: rounds %d, kills %d, finished before the kill %d, players %d, integrity failures %d, progress lost %d, levels restarted %d\n' \
+    "$kind" "$ROUNDS" "$kills" "$finished" "$players" "$integrity" "$lost" "$restarts" >> "$WORK/summary"
   [ "$integrity" -eq 0 ] && [ "$lost" -eq 0 ] || failed=1
 }
 

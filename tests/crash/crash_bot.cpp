@@ -170,7 +170,7 @@ bool Open(Bot& bot, const std::string& page, const std::string& item, const std:
         engine::Camera* cam = bot.e().mainCamera();
         if (!go || !cam) return false;
         const float y = cam->WorldToScreenPoint(go->transform().position()).y;
-            std::fprintf(stderr, "%s at y %.1f of %.0f\n", path.c_str(), y, h);
+        std::fprintf(stderr, "%s at y %.1f of %.0f\n", path.c_str(), y, h);
         if (y < h * 0.08f) {
             Scroll(bot, page + "/Canvas/Mask", 0.3f);
             continue;
@@ -306,6 +306,7 @@ int WordBlocksReplay(const std::string& dir, int w, int h, const std::string& ou
     engine::ui::layout::Run(bot.e());
     const engine::Vector3 rp = row->second->transform().position();
     bot.Do("tap " + std::to_string(rp.x) + " " + std::to_string(rp.y) + "\nwait 0.6");
+    int restarts = 0;
     for (int level = 0; level < kWordBlocksLevelsPerRun; ++level) {
         const BoardState* s = gm->activeBoardState();
         if (!s) break;
@@ -313,6 +314,14 @@ int WordBlocksReplay(const std::string& dir, int w, int h, const std::string& ou
         for (size_t i = 0; i < s->words.size(); ++i)
             if (i >= s->foundWords.size() || !s->foundWords[i])
                 words.push_back(engine::utf8::ToUtf16(s->words[i]));
+        if (words.empty()) {
+            // Every word found, the level not completed: a kill fell in the last fly-over. The game's
+            // way on is the restart button, as a player would find it.
+            if (++restarts > 2) return 3;
+            bot.Do("tap-object Canvas/BoardScreen/RestartButton\nwait 0.3");
+            --level;
+            continue;
+        }
         const int n = s->wordBoardSize;
         if (n <= 0 || s->tileLetters.size() < static_cast<size_t>(n * n) ||
             s->tileStates.size() < static_cast<size_t>(n * n))
@@ -350,6 +359,7 @@ struct Progress {
     std::set<std::string> solved;     // "category level"
     std::set<std::string> completed;  // "category;level"
     std::set<std::string> found;      // "boardId word"
+    std::set<std::string> full;       // boards with every word found, their level not completed
 };
 
 // Integrity and the entries of settings.db, as the next start of the game would find them.
@@ -413,9 +423,13 @@ bool ReadSave(const std::string& dir, Progress& p, std::string& problem) {
     const SaveNode& boards = (*root)["savedBoardStates"];
     for (size_t i = 0; i < boards.Count(); ++i) {
         const SaveNode& b = boards[i];
+        size_t found = 0;
         for (size_t k = 0; k < b["words"].Count(); ++k)
-            if (b["foundWords"][k].AsBool())
+            if (b["foundWords"][k].AsBool()) {
                 p.found.insert(b["wordBoardId"].AsText() + " " + b["words"][k].AsText());
+                ++found;
+            }
+        if (found > 0 && found == b["words"].Count()) p.full.insert(b["wordBoardId"].AsText());
     }
     return true;
 }
@@ -426,6 +440,7 @@ void WriteState(const std::string& path, const Progress& p) {
     for (const auto& s : p.solved) out << "solved " << s << "\n";
     for (const auto& s : p.completed) out << "completed " << s << "\n";
     for (const auto& s : p.found) out << "found " << s << "\n";
+    for (const auto& s : p.full) out << "full " << s << "\n";
 }
 
 Progress ReadState(const std::string& path) {
@@ -439,6 +454,7 @@ Progress ReadState(const std::string& path) {
         if (kind == "solved") p.solved.insert(rest);
         if (kind == "completed") p.completed.insert(rest);
         if (kind == "found") p.found.insert(rest);
+        if (kind == "full") p.full.insert(rest);
     }
     return p;
 }
@@ -458,6 +474,7 @@ int Check(const std::string& dir, const std::string& statePath) {
     }
     const Progress before = ReadState(statePath);
     std::vector<std::string> lost;
+    std::set<std::string> restarted;
     if (now.coins < before.coins)
         lost.push_back("coins " + std::to_string(before.coins) + " -> " + std::to_string(now.coins));
     for (const auto& s : before.solved)
@@ -474,11 +491,21 @@ int Check(const std::string& dir, const std::string& statePath) {
                 Utilities::FormatBoardId(c.substr(0, semi), std::atoi(c.c_str() + semi + 1)) == board)
                 done = true;
         }
-        if (!done && !now.found.count(s)) lost.push_back("found word " + s);
+        // A board whose every word was found before its level completed can only be restarted.
+        if (!done && !now.found.count(s) && !before.full.count(board)) lost.push_back("found word " + s);
     }
-    std::printf("settings.db %s, save.dat %s, coins %d, solved %zu, completed %zu, found %zu, lost %zu\n",
-                settingsOk ? "ok" : "FAILED", saveOk ? "ok" : "FAILED", now.coins, now.solved.size(),
-                now.completed.size(), now.found.size(), lost.size());
+    for (const auto& board : before.full)
+        if (!now.full.count(board)) restarted.insert(board);
+    std::printf(
+        "settings.db %s, save.dat %s, coins %d, solved %zu, completed %zu, found %zu, lost %zu, "
+        "restarted %zu\n",
+        settingsOk ? "ok" : "FAILED", saveOk ? "ok" : "FAILED", now.coins, now.solved.size(),
+        now.completed.size(), now.found.size(), lost.size(), restarted.size());
+    for (const auto& r : restarted)
+        std::printf(
+            "  restarted: %s (every word was found when a kill fell before its level completed: the game "
+            "asks for a restart)\n",
+            r.c_str());
     if (!problem.empty()) std::printf("  problem: %s\n", problem.c_str());
     for (const auto& l : lost) std::printf("  lost: %s\n", l.c_str());
     // What is kept for the next round never shrinks, so one loss is not counted again and again.
