@@ -240,7 +240,9 @@ WP.fullSync = function () {
   s.waiters = [];
   FS.syncfs(false, function (err) {
     s.running = false;
-    if (err) WP.error('Web: progress cannot be written to the browser storage (' + err + ')');
+    // Said once: a browser without storage (a private window) fails every copy the same way.
+    if (err && !s.failed) WP.error('Web: progress cannot be written to the browser storage (' + err + ')');
+    s.failed = s.failed || !!err;
     waiters.forEach(function (w) {
       w(!err);
     });
@@ -270,6 +272,15 @@ WP.init = function () {
   st.webkitTouchCallout = 'none';
   st.webkitTapHighlightColor = 'rgba(0,0,0,0)';
   st.outline = 'none';
+  // A canvas whose size the page does not set grows with its backing store; sizing that to the
+  // displayed size times the pixel ratio would then grow it every frame. Such a canvas fills the window.
+  var shown = c.clientWidth;
+  c.width = c.width + 7;
+  if (c.clientWidth !== shown) {
+    st.display = 'block';
+    st.width = '100vw';
+    st.height = '100vh';
+  }
   WP.ctx = c.getContext('2d', { alpha: false });
   WP.resize();
   WP.listen();
