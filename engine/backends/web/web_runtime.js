@@ -340,8 +340,10 @@ WP.runs = function (line) {
       runs.push({ emoji: found });
       i += taken;
     } else {
+      // Selectors and joiners left over draw nothing; kept, they would make the browser pick a
+      // device emoji font for the character before them.
       var c = cps[i];
-      if (!(c === '\ufe0f' || c === '\u200d') || !runs.length || text) text += c;
+      if (c !== '\ufe0f' && c !== '\u200d') text += c;
       ++i;
     }
   }
