@@ -141,6 +141,16 @@ bool WriteOut(const std::string& path, const std::string& text) {
 
 constexpr int kQuizLevelsPerRun = 6;
 
+// Letters are tapped by name, since the game shuffles its pool: an answer with a letter twice has two
+// buttons of one name, which a name cannot tell apart, so the bot leaves such a level (and the rest of
+// its category) unsolved.
+bool Tappable(const std::string& answer) {
+    std::set<char16_t> seen;
+    for (char16_t u : engine::utf8::ToUtf16(answer))
+        if (u != u' ' && u != u'/' && !seen.insert(u).second) return false;
+    return true;
+}
+
 float CameraX(Bot& bot) {
     engine::GameObject* cam = bot.e().Find("Main Camera");
     return cam ? cam->transform().position().x : 0;
@@ -170,7 +180,6 @@ bool Open(Bot& bot, const std::string& page, const std::string& item, const std:
         engine::Camera* cam = bot.e().mainCamera();
         if (!go || !cam) return false;
         const float y = cam->WorldToScreenPoint(go->transform().position()).y;
-        std::fprintf(stderr, "%s at y %.1f of %.0f\n", path.c_str(), y, h);
         if (y < h * 0.08f) {
             Scroll(bot, page + "/Canvas/Mask", 0.3f);
             continue;
@@ -212,14 +221,15 @@ int QuizReplay(const std::string& dir, int w, int h, const std::string& out) {
         if (total < c.threshold) continue;
         size_t first = 0;
         while (first < c.solved.size() && c.solved[first]) ++first;
-        if (first >= c.solved.size()) continue;
+        if (first >= c.solved.size() || !Tappable(c.answers[first])) continue;
         if (!Open(bot, "CATEGORY_SELECTION", c.name, [&] {
                 return CameraX(bot) > -16 && RefreshQuizSelectionLevels::selectedCategory == c.name;
             })) {
             std::fprintf(stderr, "crash_bot: the category %s does not open\n", c.name.c_str());
             return 3;
         }
-        for (size_t i = first; i < c.answers.size() && solvedNow < kQuizLevelsPerRun; ++i) {
+        for (size_t i = first;
+             i < c.answers.size() && solvedNow < kQuizLevelsPerRun && Tappable(c.answers[i]); ++i) {
             if (!Open(bot, "QUIZ_SELECTION", std::to_string(i), [&] {
                     return CameraX(bot) > -5 &&
                            RefreshQuizSelectionLevels::levelSelected == static_cast<int>(i);
@@ -231,10 +241,10 @@ int QuizReplay(const std::string& dir, int w, int h, const std::string& out) {
             std::string taps;
             for (size_t k = 0; k < units.size(); ++k) {
                 const std::string letter = engine::utf8::FromUtf16(units.substr(k, 1));
-                if (letter == " " || letter == "/") continue;
-                taps += "tap-object " + letter + "_buttonLeter\n";
+                if (letter != " " && letter != "/") taps += "tap-object " + letter + "_buttonLeter\n";
             }
-            bot.Do(taps + "wait 1\nback\nwait 0.5");
+            bot.Do(taps);
+            bot.Do("wait 1\nback\nwait 0.5");
             ++solvedNow;
             ++total;
         }
