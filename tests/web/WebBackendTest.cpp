@@ -29,6 +29,7 @@ EM_JS(void, fake_reset, (int noCanvas), {
 });
 EM_JS(void, fake_push_event, (int kind, int id, float x, float y), { WP.events.push(kind, id, x, y); });
 EM_JS(void, fake_canvas_size, (int w, int h), { WP.canvasSize = [w, h]; });
+EM_JS(void, fake_restore_context, (), { WP.restored = true; });
 // clang-format on
 
 namespace {
@@ -173,6 +174,13 @@ TEST(WebBackend, TexturesAndTintedCopiesAreCached) {
     EXPECT_EQ(uploads[0][1], 1) << "the same page picture is updated";
     EXPECT_EQ(uploads[1][4][0], 0);
     EXPECT_EQ(b->cacheStats().textures, 1u);
+
+    // The page lost its drawing memory: the next frame uploads what it draws again.
+    engine::Input input;
+    fake_restore_context();
+    b->PollEvents(input);
+    b->Present(OnePass({white}));
+    EXPECT_EQ(Named(TakeCalls(), "upload").size(), 1u);
 }
 
 // Rectangles reaching past the texture are cut to it; one entirely outside draws nothing; nothing is read

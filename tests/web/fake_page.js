@@ -86,6 +86,11 @@ var WP = (Module.WP = {
   parameter: function (name) {
     return WP.params[name] || '';
   },
+  takeRestored: function () {
+    var r = !!WP.restored;
+    WP.restored = false;
+    return r;
+  },
   takeEvents: function (ptr, max) {
     var n = Math.min(max, WP.events.length / 4);
     for (var i = 0; i < n * 4; ++i) HEAPF32[(ptr >> 2) + i] = WP.events[i];

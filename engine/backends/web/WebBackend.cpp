@@ -26,6 +26,7 @@ EM_JS(void, wp_js_resize, (int* size), {
     HEAP32[(size >> 2) + 1] = WP.canvas.height;
 });
 EM_JS(int, wp_js_take_events, (float* out, int max), { return WP.takeEvents(out, max); });
+EM_JS(int, wp_js_take_restored, (), { return WP.takeRestored() ? 1 : 0; });
 EM_JS(void, wp_js_begin_frame, (), { WP.beginFrame(); });
 EM_JS(void, wp_js_begin_pass, (int clear, float r, float g, float b, float x, float y, float w, float h), {
     WP.beginPass(clear, r, g, b, x, y, w, h);
@@ -290,6 +291,11 @@ std::unique_ptr<WebBackend> WebBackend::Create(const WebOptions& options, std::s
 void WebBackend::PollEvents(Input& input) {
     Impl& m = *impl_;
     m.Resize();
+    if (wp_js_take_restored()) {
+        // The page dropped its pictures with the drawing memory: all are uploaded again when drawn.
+        m.textures.clear();
+        m.tinted.clear();
+    }
     float batch[kEventBatch * 4];
     int n = 0;
     do {

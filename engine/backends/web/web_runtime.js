@@ -282,6 +282,11 @@ WP.init = function () {
     st.height = '100vh';
   }
   WP.ctx = c.getContext('2d', { alpha: false });
+  // A phone may drop the drawing memory of a page; every picture is then uploaded again.
+  c.addEventListener('contextrestored', function () {
+    WP.images.clear();
+    WP.restored = true;
+  });
   WP.resize();
   WP.listen();
   WP.startAudio();
@@ -656,6 +661,12 @@ WP.listen = function () {
       a.resume().catch(function () {});
     }
   });
+};
+
+WP.takeRestored = function () {
+  var r = !!WP.restored;
+  WP.restored = false;
+  return r;
 };
 
 // Copies the queued events into a C array of (kind, id, x, y) floats; returns how many were copied.
