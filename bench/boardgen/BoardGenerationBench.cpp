@@ -242,7 +242,7 @@ BENCHMARK(BM_BudgetOverrun)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMil
 // restart in the tool's run both do exactly the same work, so controlRatio = tool / control is the cost
 // of the driver alone.
 void BM_BatchScaling(benchmark::State& state) {
-    constexpr int kLevels = 3000;
+    constexpr int kLevels = 600;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const unsigned jobs = state.range(0) == 0 ? cores : static_cast<unsigned>(state.range(0));
     engine::log::SetEcho(false);

@@ -1,5 +1,6 @@
 #include "tools/boardgen/Generate.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <map>
@@ -111,6 +112,10 @@ GenerateSummary GenerateBoards(const std::vector<LevelWords>& levels, const Gene
     const std::shared_ptr<Outcomes> outcomes = std::make_shared<Outcomes>();
     const unsigned jobs = options.jobs == 0 ? 1 : options.jobs;
     creator.WorkerThreads()->SetThreadLimit(static_cast<int>(jobs));
+    // A write waits for the disk (the file and its folder are synced), not for a core, so writes have
+    // threads of their own: the search threads go on searching meanwhile.
+    WorkerPool writers;
+    writers.SetThreadLimit(static_cast<int>(std::min(2u * jobs, 64u)));
     // Levels in work beyond the threads wait in the pool's queue, so a thread that finishes takes the next
     // search at once. This thread may wait milliseconds for a core when every core is busy, so the queue
     // holds enough for that.
@@ -122,7 +127,7 @@ GenerateSummary GenerateBoards(const std::vector<LevelWords>& levels, const Gene
     bool changed = true;
     auto lastReport = started;
 
-    // Runs in the poll: the check and the write go to a worker, so the poll never waits for them.
+    // Runs in the poll: the check and the write go to a writer thread, so the poll never waits for them.
     auto deliver = [&](const LevelWords& level, std::shared_ptr<WordBoard> board) {
         searching.erase(level.boardId);
         ++finishing;
@@ -138,7 +143,7 @@ GenerateSummary GenerateBoards(const std::vector<LevelWords>& levels, const Gene
             }
             changes->Notify();
         };
-        if (!creator.WorkerThreads()->Submit(std::move(task))) {
+        if (!writers.Submit(std::move(task))) {
             --finishing;
             ++summary.failed;
             summary.failures.push_back(level.boardId + ": no worker thread could check and write it");

@@ -18,7 +18,7 @@ constexpr int64_t kDefaultRestartMs = 30;
 /// How a batch of boards is generated.
 struct GenerateOptions {
     std::string boardsDirectory = "Boards";  ///< below the resources folder
-    unsigned jobs = 1;                       ///< worker threads (searches, checks and writes)
+    unsigned jobs = 1;                       ///< search threads (and twice as many for checks and writes)
     std::optional<uint32_t> seed;            ///< base seed; each level's seeds derive from it and its id
     int64_t restartMs = -1;                  ///< search budget per attempt; negative: no budget
     int maxRestarts = 100;                   ///< a level restarted more often than this fails
@@ -48,9 +48,10 @@ int32_t LevelSeed(uint32_t baseSeed, const std::string& boardId);
 /// the same sequence of seeds on every run.
 int32_t AttemptSeed(uint32_t baseSeed, const std::string& boardId, int attempt);
 
-/// Generates, checks and (unless told not to) writes the board of every level on `jobs` reused worker
-/// threads; a few levels more than threads are kept queued, so that no thread waits for the next. The
-/// calling thread only starts, restarts and counts, sleeping until a worker reports. onProgress runs on the
+/// Generates, checks and (unless told not to) writes the board of every level: searches on `jobs` reused
+/// threads, with more levels queued than threads so that no thread waits for the next; checks and writes
+/// (which wait for the disk) on threads of their own. The calling thread only starts, restarts and
+/// counts, sleeping until a worker reports. onProgress runs on the
 /// calling thread when a counter changes and at least every 250 ms.
 GenerateSummary GenerateBoards(const std::vector<LevelWords>& levels, const GenerateOptions& options,
                                const std::function<void(const GenerateSummary&)>& onProgress = {});
