@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
                    "A level's words, comma-separated (repeatable); replaces the content file");
     app.add_option("--category", category, "Category of the --words levels, for their board ids")
         ->capture_default_str();
-    app.add_option("-j,--jobs", jobs, "Worker threads: searches, checks and writes")
+    app.add_option("-j,--jobs", jobs, "Search threads (checks and writes have threads of their own)")
         ->capture_default_str()
         ->check(CLI::Range(1u, 1024u));
     auto* seedOption = app.add_option(
