@@ -736,6 +736,7 @@ WP.decode = function (path) {
     entry.failed = true;
     entry.waiting.forEach(function (v) {
       v.playing = false;
+      WP.voices.delete(v.id);
     });
     entry.waiting = [];
     WP.error('Audio: "' + path + '" cannot be decoded (' + (e && e.message ? e.message : e) + ')');
@@ -753,6 +754,7 @@ WP.startVoice = function (v) {
   // out at that tap, so they are dropped. Loops start and are heard once it runs.
   if (!v.loop && !WP.gestured && a.state !== 'running') {
     v.playing = false;
+    WP.voices.delete(v.id);
     return;
   }
   var src = a.createBufferSource();
@@ -762,8 +764,11 @@ WP.startVoice = function (v) {
   gain.gain.value = v.volume;
   src.connect(gain);
   gain.connect(a.destination);
+  // An ended voice is forgotten (an unknown voice is not playing), so its nodes can go.
   src.onended = function () {
     v.playing = false;
+    v.src = v.gain = null;
+    WP.voices.delete(v.id);
   };
   v.src = src;
   v.gain = gain;
