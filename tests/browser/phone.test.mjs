@@ -133,6 +133,31 @@ before(async () => {
   await cdp.send('Performance.enable');
 });
 
+// Resident memory of the renderer processes below process `rootPid` (Linux /proc), largest first, in MB.
+function rendererRssMB(rootPid) {
+  const parentOf = (pid) => {
+    try {
+      return Number(fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1]);
+    } catch (e) {
+      return 0;
+    }
+  };
+  const sizes = [];
+  for (const pid of fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n))) {
+    try {  // a process may end while it is looked at
+      if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) continue;
+      let p = Number(pid);
+      while (p > 1 && p !== rootPid) p = parentOf(p);
+      if (p !== rootPid) continue;
+      const rss = /VmRSS:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'));
+      if (rss) sizes.push(+(Number(rss[1]) / 1024).toFixed(1));
+    } catch (e) {
+      continue;
+    }
+  }
+  return sizes.sort((a, b) => b - a);
+}
+
 // Bytes of the folder by kind: as stored, gzip -9 and brotli 11 (what a host may send).
 function folderSizes(dir) {
   const kinds = {};
@@ -213,6 +238,7 @@ step('frame time and memory on the quiz page', async () => {
   figures.quizFramesPerSecond = +(drawn / seconds).toFixed(1);
   const metrics = Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
   figures.jsHeapUsedMB = +(metrics.JSHeapUsedSize / 1048576).toFixed(1);
+  figures.rendererRssMB = rendererRssMB(process.pid);  // the browser is a child of this process
   figures.wasmMemoryMB = await hook(() =>
     typeof wasmMemory !== 'undefined' ? +(wasmMemory.buffer.byteLength / 1048576).toFixed(1) : null);
 });
