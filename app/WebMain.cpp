@@ -146,6 +146,12 @@ struct WebGame {
             return cam ? nlohmann::json(cam->transform().position().x).dump(-1, ' ', false, kReplace)
                        : std::string();
         }
+        if (what == "pictures") {
+            const auto st = backend->cacheStats();
+            return nlohmann::json{
+                {"textures", st.textures}, {"tinted", st.tinted}, {"tintedMade", st.tintedMade}}
+                .dump(-1, ' ', false, kReplace);
+        }
         if (what == "settings") {
             auto all = nlohmann::json::object();
             for (const auto& e : engine->settings().Entries()) {
