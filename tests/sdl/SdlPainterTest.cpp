@@ -237,6 +237,22 @@ TEST_F(SdlPainterTest, TextsAndPicturesGetTheirAlphaAndTint) {
     EXPECT_TRUE(
         Near(shot->GetPixel(270, 800), Blend(200, 255, 128), Blend(100, 255, 128), Blend(50, 255, 128), 2))
         << "the faded square's ink";
+    // Laid half on a blue fill, half on the clear colour, each half blends with what is under it.
+    DrawItem straddling = faded;
+    straddling.center = {400, 350};
+    const DrawItem halfText = Label({400, 600}, {1, 1, 1, 0.5f}, "■");
+    shot = Draw(List({Pass({Quad({450, 475}, {100, 400}, {0, 0, 1, 1}), straddling, halfText})}));
+    EXPECT_TRUE(
+        Near(shot->GetPixel(360, 310), Blend(200, 255, 128), Blend(100, 0, 128), Blend(50, 0, 128), 2))
+        << "picture on the clear colour";
+    EXPECT_TRUE(Near(shot->GetPixel(440, 310), Blend(0, 0, 128), Blend(0, 255, 128), Blend(255, 0, 128), 2))
+        << "picture on the blue";
+    EXPECT_TRUE(
+        Near(shot->GetPixel(390, 600), Blend(200, 255, 128), Blend(100, 255, 128), Blend(50, 255, 128), 2))
+        << "text on the clear colour";
+    EXPECT_TRUE(
+        Near(shot->GetPixel(410, 600), Blend(0, 255, 128), Blend(0, 255, 128), Blend(255, 255, 128), 2))
+        << "text on the blue";
     // Pixels changed in place are a new picture.
     picture->SetPixel(0, 0, {0, 0, 0, 255});
     picture->Apply();

@@ -87,6 +87,20 @@ SDL_Rect FillRect(const DrawItem& item) {
             std::max(1, Trunc(item.size.x)), std::max(1, Trunc(item.size.y))};
 }
 
+// The four pieces of r around inner (an inner that misses r leaves r whole).
+std::vector<SDL_Rect> Around(const SDL_Rect& r, const SDL_Rect& inner) {
+    const SDL_Rect in = Intersect(r, inner);
+    if (Empty(in)) return {r};
+    std::vector<SDL_Rect> out;
+    const SDL_Rect pieces[4] = {{r.x, r.y, r.w, in.y - r.y},
+                                {r.x, in.y + in.h, r.w, r.y + r.h - in.y - in.h},
+                                {r.x, in.y, in.x - r.x, in.h},
+                                {in.x + in.w, in.y, r.x + r.w - in.x - in.w, in.h}};
+    for (const SDL_Rect& p : pieces)
+        if (!Empty(p)) out.push_back(p);
+    return out;
+}
+
 float Radius(const DrawItem& item) {
     return std::min({item.cornerRadius, item.size.x / 2, item.size.y / 2});
 }
@@ -94,6 +108,15 @@ float Radius(const DrawItem& item) {
 bool PlainOpaque(const DrawItem& item) {
     return item.kind == DrawItem::Kind::Quad && !item.texture && item.rotation == 0 &&
            To8(item.color.a) == 255 && Radius(item) < 0.5f;
+}
+
+// The pixels an item paints with one opaque colour, whatever was there: a plain unturned opaque fill
+// inside its clip; empty for anything else.
+SDL_Rect CoverOf(const DrawItem& item, const SDL_Rect& view) {
+    if (!PlainOpaque(item)) return {0, 0, 0, 0};
+    SDL_Rect r = Intersect(FillRect(item), view);
+    if (item.clipped) r = Intersect(r, ClipOf(item));
+    return r;
 }
 
 // A box that holds whatever the item draws: texts may run past their box by their own width, a
@@ -244,33 +267,28 @@ void Painter::Draw(const DrawList& list, int width, int height) {
     ++frame_;
     drawn_.clear();
     const SDL_Rect screen{0, 0, width, height};
-    // What the last opaque fill covering the whole screen hides is not drawn at all.
+    // What the last opaque fill (or clearing pass) covering the whole screen hides is not drawn at all.
     size_t startPass = 0, startItem = 0;
-    bool covered = false;
+    bool covered = false, clearHidden = false;
     for (size_t p = 0; p < list.passes.size(); ++p) {
         const DrawPass& pass = list.passes[p];
         if (!Contains(ViewportOf(pass), screen)) continue;
-        for (size_t i = 0; i < pass.items.size(); ++i) {
-            const DrawItem& item = pass.items[i];
-            if (PlainOpaque(item) && Contains(FillRect(item), screen) &&
-                (!item.clipped || Contains(ClipOf(item), screen))) {
+        if (pass.clear) {
+            startPass = p;
+            startItem = 0;
+            covered = true;
+            clearHidden = false;
+        }
+        for (size_t i = 0; i < pass.items.size(); ++i)
+            if (Contains(CoverOf(pass.items[i], screen), screen)) {
                 startPass = p;
                 startItem = i;
                 covered = true;
+                clearHidden = true;
             }
-        }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
-    if (!covered) {
-        const DrawPass* first = nullptr;
-        for (const DrawPass& pass : list.passes)
-            if (!Empty(ViewportOf(pass))) {
-                first = &pass;
-                break;
-            }
-        if (!first || !first->clear || !Contains(ViewportOf(*first), screen))
-            PlainRect(screen, SDL_Color{0, 0, 0, 255}, screen);
-    }
+    if (!covered) PlainRect(screen, SDL_Color{0, 0, 0, 255}, screen);
     std::vector<bool> done;
     for (size_t p = startPass; p < list.passes.size(); ++p) {
         const DrawPass& pass = list.passes[p];
@@ -278,11 +296,22 @@ void Painter::Draw(const DrawList& list, int width, int height) {
         if (Empty(vp)) continue;
         const SDL_Rect view = Intersect(vp, screen);
         if (Empty(view)) continue;
-        if (pass.clear && !(covered && p == startPass)) {
-            SDL_RenderSetClipRect(renderer_, &view);
+        if (pass.clear && !(clearHidden && p == startPass)) {
             SDL_Color c = ColorOf(pass.clearColor);
             c.a = 255;
-            PlainRect(view, c, view);
+            // The part a later opaque fill paints over anyway is left out.
+            SDL_Rect hidden{0, 0, 0, 0};
+            for (size_t q = p; q < list.passes.size(); ++q) {
+                const SDL_Rect qview = Intersect(ViewportOf(list.passes[q]), screen);
+                for (const DrawItem& item : list.passes[q].items) {
+                    const SDL_Rect r = Intersect(Intersect(CoverOf(item, qview), qview), view);
+                    if (static_cast<long long>(r.w) * r.h > static_cast<long long>(hidden.w) * hidden.h)
+                        hidden = r;
+                }
+            }
+            SDL_RenderSetClipRect(renderer_, &view);
+            for (const SDL_Rect& piece : Around(view, hidden)) PlainRect(piece, c, view);
+            drawn_.push_back({view, true, c});
         }
         done.assign(pass.items.size(), false);
         for (size_t i = covered && p == startPass ? startItem : 0; i < pass.items.size(); ++i) {
@@ -327,10 +356,23 @@ void Painter::Record(const SDL_Rect& r, const SDL_Rect& clip, bool plain, SDL_Co
 }
 
 bool Painter::PlainUnder(const SDL_Rect& r, SDL_Color& under) const {
-    for (auto it = drawn_.rbegin(); it != drawn_.rend(); ++it) {
-        if (!Overlaps(it->rect, r)) continue;
-        if (!it->plain || !Contains(it->rect, r)) return false;
-        under = it->color;
+    bool found = false;
+    int budget = 32;
+    return !Empty(r) && PlainCover(r, drawn_.size(), under, found, budget);
+}
+
+bool Painter::PlainCover(const SDL_Rect& r, size_t below, SDL_Color& color, bool& found, int& budget) const {
+    for (size_t k = below; k-- > 0;) {
+        const Drawn& d = drawn_[k];
+        const SDL_Rect both = Intersect(d.rect, r);
+        if (Empty(both)) continue;
+        if (!d.plain || --budget < 0) return false;
+        if (found && (d.color.r != color.r || d.color.g != color.g || d.color.b != color.b)) return false;
+        color = d.color;
+        found = true;
+        // The rest of r lies outside d: it must be plain (in the same colour) further down.
+        for (const SDL_Rect& piece : Around(r, both))
+            if (!PlainCover(piece, k, color, found, budget)) return false;
         return true;
     }
     return false;
@@ -431,6 +473,12 @@ void Painter::FillRounded(const DrawItem& item, const SDL_Rect& clip) {
         SDL_SetTextureBlendMode(k->texture, SDL_BLENDMODE_BLEND);
         SDL_RenderCopy(renderer_, k->texture, &src[i], &dst[i]);
         Record(dst[i], clip, false);
+        // The square of the quarter disc next to its centre is wholly covered: one plain colour.
+        const int inner = static_cast<int>(static_cast<float>(r) * 0.7071f) - 1;
+        if (paint.a == 255 && inner > 0) {
+            const int cx = i % 2 == 0 ? x0 + r - inner : x1 - r, cy = i < 2 ? y0 + r - inner : y1 - r;
+            Record({cx, cy, inner, inner}, clip, true, paint);
+        }
     }
 }
 
@@ -552,16 +600,20 @@ SDL_Surface* Painter::TextSurface(const DrawItem& item) {
     return textSurfaces_.emplace(std::move(key), entry).first->second.surface;
 }
 
-const Painter::Cached* Painter::TextTexture(const DrawItem& item, const DrawItem* over, int dx, int dy) {
+const Painter::Cached* Painter::TextTexture(const DrawItem& item, const DrawItem* over, int dx, int dy,
+                                            const SDL_Color* under) {
     std::string key = TextKey(item) + "|a" + std::to_string(To8(item.color.a));
     if (over)
         key += "#" + std::to_string(dx) + "," + std::to_string(dy) + "|a" +
                std::to_string(To8(over->color.a)) + "|" + TextKey(*over);
+    if (under)
+        key += "|on" + std::to_string(under->r) + "," + std::to_string(under->g) + "," +
+               std::to_string(under->b);
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.lastFrame = frame_;
-        ++stats_.textsReused;
         return &it->second;
     }
+    made_ = true;
     Cached entry;
     entry.lastFrame = frame_;
     SDL_Surface* base = TextSurface(item);
@@ -581,9 +633,16 @@ const Painter::Cached* Painter::TextTexture(const DrawItem& item, const DrawItem
             if (!Empty(ink)) {
                 SDL_Surface* cut =
                     SDL_CreateRGBSurfaceWithFormat(0, ink.w, ink.h, 32, SDL_PIXELFORMAT_ARGB8888);
-                if (cut) {
+                if (cut && under) {
+                    // Laid on the plain colour under it, the text is an opaque copy.
+                    SDL_FillRect(cut, nullptr, SDL_MapRGBA(cut->format, under->r, under->g, under->b, 255));
+                    CompositeOver(cut, s, -ink.x, -ink.y, 255);
+                    entry.opaque = true;
+                } else if (cut) {
                     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
                     SDL_BlitSurface(s, &ink, cut, nullptr);
+                }
+                if (cut) {
                     entry.texture = MakeTexture(renderer_, cut, "text");
                     entry.offsetX = ink.x - bx;
                     entry.offsetY = ink.y - by;
@@ -617,15 +676,24 @@ void Painter::DrawText(const DrawItem& item, const DrawItem* over, const SDL_Rec
             dy = Trunc(over->center.y - th / 2) - y;
         }
     }
-    const Cached* t = TextTexture(item, over, dx, dy);
+    made_ = false;
+    const Cached* t = TextTexture(item, over, dx, dy, nullptr);
     if (!t || !t->texture) return;
-    SDL_SetTextureBlendMode(t->texture, SDL_BLENDMODE_BLEND);
     if (item.rotation == 0) {
         const SDL_Rect dst{x + t->offsetX, y + t->offsetY, t->width, t->height};
+        SDL_Color under;
+        if (PlainUnder(Intersect(dst, clip), under)) {
+            const Cached* laid = TextTexture(item, over, dx, dy, &under);
+            if (laid->texture && laid->width == t->width && laid->height == t->height) t = laid;
+        }
+        if (!made_) ++stats_.textsReused;
+        SDL_SetTextureBlendMode(t->texture, t->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderCopy(renderer_, t->texture, nullptr, &dst);
         Record(dst, clip, false);
         return;
     }
+    if (!made_) ++stats_.textsReused;
+    SDL_SetTextureBlendMode(t->texture, SDL_BLENDMODE_BLEND);
     // The turning copy is much slower on the software renderer; few items are turned.
     const SDL_FRect dst{TextLeft(item, bw) + static_cast<float>(t->offsetX),
                         item.center.y - bh / 2 + static_cast<float>(t->offsetY), static_cast<float>(t->width),
@@ -661,7 +729,7 @@ SDL_Texture* Painter::Upload(const Texture2D& tex) {
     return g.texture;
 }
 
-const Painter::Cached* Painter::ScaledPicture(const DrawItem& item, int w, int h) {
+const Painter::Cached* Painter::ScaledPicture(const DrawItem& item, int w, int h, const SDL_Color* under) {
     const Texture2D& tex = *item.texture;
     const int tw = tex.width(), th = tex.height();
     SDL_Rect src{Trunc(item.sourceRect.x), Trunc(item.sourceRect.y), Trunc(item.sourceRect.width),
@@ -674,6 +742,9 @@ const Painter::Cached* Painter::ScaledPicture(const DrawItem& item, int w, int h
                       "," + std::to_string(src.h) + "|" + std::to_string(w) + "x" + std::to_string(h) + "|" +
                       std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
                       std::to_string(c.a);
+    if (under)
+        key += "|on" + std::to_string(under->r) + "," + std::to_string(under->g) + "," +
+               std::to_string(under->b);
     if (auto it = pictures_.find(key); it != pictures_.end()) {
         it->second.lastFrame = frame_;
         return &it->second;
@@ -718,6 +789,17 @@ const Painter::Cached* Painter::ScaledPicture(const DrawItem& item, int w, int h
                 row[x] = (a << 24) | (r << 16) | (g << 8) | b;
             }
         }
+        if (under && !opaque) {
+            // Laid on the plain colour under it, the picture is an opaque copy.
+            SDL_Surface* laid = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (laid) {
+                SDL_FillRect(laid, nullptr, SDL_MapRGBA(laid->format, under->r, under->g, under->b, 255));
+                CompositeOver(laid, scaled, 0, 0, 255);
+                SDL_FreeSurface(scaled);
+                scaled = laid;
+                opaque = true;
+            }
+        }
         entry.texture = MakeTexture(renderer_, scaled, "picture");
         entry.width = w;
         entry.height = h;
@@ -733,7 +815,9 @@ void Painter::DrawPicture(const DrawItem& item, const SDL_Rect& clip) {
     const int w = std::max(1, Trunc(item.size.x)), h = std::max(1, Trunc(item.size.y));
     const SDL_Rect dst{Trunc(item.center.x - item.size.x / 2), Trunc(item.center.y - item.size.y / 2), w, h};
     if (software_ && item.rotation == 0 && static_cast<long long>(w) * h <= kMaxScaledPixels) {
-        const Cached* pic = ScaledPicture(item, w, h);
+        SDL_Color under;
+        const bool plain = PlainUnder(Intersect(dst, clip), under);
+        const Cached* pic = ScaledPicture(item, w, h, plain ? &under : nullptr);
         if (!pic->texture) return;
         SDL_SetTextureBlendMode(pic->texture, pic->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderCopy(renderer_, pic->texture, nullptr, &dst);

@@ -84,12 +84,17 @@ class Painter {
                         std::vector<SDL_Rect>& blended) const;
     /// The colour on screen under all of r when it is one plain opaque colour.
     bool PlainUnder(const SDL_Rect& r, SDL_Color& under) const;
+    /// Whether records below `below` show one plain colour over all of r.
+    bool PlainCover(const SDL_Rect& r, size_t below, SDL_Color& color, bool& found, int& budget) const;
     void Record(const SDL_Rect& r, const SDL_Rect& clip, bool plain, SDL_Color c = {});
     SDL_Surface* TextSurface(const DrawItem& item);
-    const Cached* TextTexture(const DrawItem& item, const DrawItem* over, int dx, int dy);
+    /// The text (with its shadow under it when over is given), alone or laid on a plain colour.
+    const Cached* TextTexture(const DrawItem& item, const DrawItem* over, int dx, int dy,
+                              const SDL_Color* under);
     const Cached* Corners(int radius, SDL_Color color);
     SDL_Texture* Upload(const Texture2D& tex);
-    const Cached* ScaledPicture(const DrawItem& item, int w, int h);
+    /// The picture at w x h with its tint, alone or laid on a plain colour.
+    const Cached* ScaledPicture(const DrawItem& item, int w, int h, const SDL_Color* under);
 
     SDL_Renderer* renderer_;
     TextRenderer* text_;
@@ -106,6 +111,8 @@ class Painter {
     std::unordered_map<std::string, Cached> pictures_;
     std::unordered_map<uint64_t, GpuTexture> textures_;
     Stats stats_;
+    // A text texture of this draw was made rather than found in the cache.
+    bool made_ = false;
 };
 
 }  // namespace engine::sdl2
