@@ -3,6 +3,7 @@
 // (?replay=quiz_level, or ?replay=replays/quiz_level.replay), the first scene (&scene=Main) and a
 // fixed frame step (&fixed=1), as the desktop game's --replay and --scene do.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -91,6 +92,7 @@ struct WebGame {
         // As on quit from the desktop: every object goes and the store is committed, then the page
         // copies the folder out and shows that the game is closed.
         engine.reset();
+        backend = nullptr;  // it went with the engine
         web::ShowClosedScreen();
         return false;
     }
