@@ -38,16 +38,6 @@ bool PlainName(std::string_view s) {
     });
 }
 
-// A name of a packaged replay, or a path inside the packaged data folder; "" and an error otherwise.
-std::string ReplayPath(const std::string& value, std::string& error) {
-    if (PlainName(value)) return std::string(web::kDataDir) + "/replays/" + value + ".replay";
-    const bool inside = !value.starts_with("/") && value.find("..") == std::string::npos &&
-                        value.find("://") == std::string::npos && value.ends_with(".replay");
-    if (inside) return std::string(web::kDataDir) + "/" + value;
-    error = "replay=" + value + " is neither a replay name nor a .replay path inside the data folder";
-    return {};
-}
-
 struct WebGame {
     web::WebBackend* backend = nullptr;
     std::unique_ptr<engine::Engine> engine;
@@ -217,7 +207,7 @@ int main() {
         scene = "Quiz";
     }
     if (const std::string value = web::PageParameter("replay"); !value.empty()) {
-        const std::string path = ReplayPath(value, error);
+        const std::string path = web::PackagedReplayPath(value, error);
         auto replay = path.empty() ? std::nullopt : engine::Replay::Load(path, error);
         if (replay)
             game.player.emplace(std::move(*replay));

@@ -287,4 +287,28 @@ TEST(WebBackend, LinksSoundsStorageAndClock) {
     EXPECT_DOUBLE_EQ(b->WallClockMs(), 50.0) << "a fixed step: the clock follows the frames";
 }
 
+// The address is outside input: it may name a packaged replay, never another file.
+TEST(WebBackend, ReplayAddressesStayInsideThePackagedData) {
+    struct Case {
+        const char* value;
+        const char* path;  // "" = refused
+    };
+    const Case cases[] = {
+        {"quiz_level", "/data/replays/quiz_level.replay"},
+        {"replays/wordblocks.replay", "/data/replays/wordblocks.replay"},
+        {"", ""},
+        {"../persistent/settings.db", ""},
+        {"replays/../../persistent/x.replay", ""},
+        {"/persistent/x.replay", ""},
+        {"https://example.com/x.replay", ""},
+        {"replays/quiz_level", ""},
+        {"replays\\x.replay", ""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(engine::web::PackagedReplayPath(c.value, error), c.path) << c.value;
+        EXPECT_EQ(error.empty(), *c.path != 0) << c.value;
+    }
+}
+
 }  // namespace

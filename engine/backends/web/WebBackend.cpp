@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -455,6 +456,21 @@ std::string PageParameter(std::string_view name) {
     std::string value(p);
     std::free(p);
     return value;
+}
+
+std::string PackagedReplayPath(std::string_view value, std::string& error) {
+    const auto plain = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+    };
+    const std::string v(value);
+    if (!v.empty() && std::all_of(v.begin(), v.end(), plain))
+        return std::string(kDataDir) + "/replays/" + v + ".replay";
+    const bool inside = !v.empty() && v.front() != '/' && v.find("..") == std::string::npos &&
+                        v.find(':') == std::string::npos && v.find('\\') == std::string::npos &&
+                        v.ends_with(".replay");
+    if (inside) return std::string(kDataDir) + "/" + v;
+    error = "replay=" + v + " is neither a replay name nor a .replay path inside the data folder";
+    return {};
 }
 
 void PublishFlag(std::string_view name, bool value) {

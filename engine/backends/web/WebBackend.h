@@ -76,6 +76,10 @@ void RunMainLoop(std::function<bool()> frame);
 void ShowClosedScreen();
 /// A parameter of the page address ("?replay=…"), "" when absent.
 std::string PageParameter(std::string_view name);
+/// The packaged file a page address names as its replay: a plain name ("quiz_level") is
+/// <data>/replays/<name>.replay; a relative ".replay" path stays inside the data folder. Anything
+/// else (absolute, "..", a scheme) is "" with an error: the address never reaches other files.
+std::string PackagedReplayPath(std::string_view value, std::string& error);
 /// Sets wpTest[name] on the page (replayFinished, for example).
 void PublishFlag(std::string_view name, bool value);
 /// Answers the page's test hook: wpTest.query(what, arg) returns the JSON text the handler gives, or
