@@ -150,7 +150,9 @@ std::string MoveAside(const std::string& path, std::string& error) {
 // `problem` describing what this check found (SQLite's own message serves when it is empty).
 int CheckFile(sqlite3* db, std::string& problem, bool& hasEntries) {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+    // The full check: quick_check skips the order of the key index, and a table whose rows are out of
+    // key order takes writes that no later lookup finds.
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return rc;
     rc = sqlite3_step(stmt);
     const auto* verdict = rc == SQLITE_ROW ? sqlite3_column_text(stmt, 0) : nullptr;
