@@ -2,12 +2,13 @@
 
 #include <cctype>
 #include <cmath>
-#include <fstream>
+#include <limits>
 #include <locale>
 #include <sstream>
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 
@@ -25,9 +26,19 @@ bool ParseNumber(const std::string& s, float& out) {
     return true;
 }
 
-bool ParseInt(const std::string& s, int& out) {
-    float v = 0;
-    if (!ParseNumber(s, v) || v != static_cast<float>(static_cast<int>(v))) return false;
+// Longest wait and frame run a replay may ask for: an hour of game time. More is a typing mistake that
+// would keep a scripted run going for ever.
+constexpr float kMaxWaitSeconds = 3600;
+constexpr int kMaxFrames = 3600 * 60;
+
+// A whole number written as any number ("3", "3.0", "1e2") within [lowest, highest].
+bool ParseInt(const std::string& s, int& out, int lowest, int highest) {
+    std::istringstream in(s);
+    in.imbue(std::locale::classic());
+    double v = 0;
+    in >> v;
+    // Checked before the conversion: a value outside int's range cannot be converted at all.
+    if (in.fail() || !in.eof() || !(v >= lowest && v <= highest) || v != std::floor(v)) return false;
     out = static_cast<int>(v);
     return true;
 }
@@ -75,16 +86,17 @@ std::optional<Replay> Replay::Parse(std::string_view text, std::string_view sour
         std::string err;
         if (cmd == "wait") {
             e.kind = ReplayEvent::Kind::Wait;
-            if (err = need(1, "seconds"); err.empty() && (!ParseNumber(w[1], e.seconds) || e.seconds < 0))
-                err = "\"wait\": \"" + w[1] + "\" is not a number of seconds >= 0";
+            if (err = need(1, "seconds");
+                err.empty() && (!ParseNumber(w[1], e.seconds) || e.seconds < 0 || e.seconds > kMaxWaitSeconds))
+                err = "\"wait\": \"" + w[1] + "\" is not a number of seconds from 0 to 3600";
             if (!err.empty()) return fail(err);
             out.events.push_back(e);
             continue;
         }
         if (cmd == "frames") {
             e.kind = ReplayEvent::Kind::Frames;
-            if (err = need(1, "a frame count"); err.empty() && (!ParseInt(w[1], e.frames) || e.frames < 1))
-                err = "\"frames\": \"" + w[1] + "\" is not a whole number >= 1";
+            if (err = need(1, "a frame count"); err.empty() && !ParseInt(w[1], e.frames, 1, kMaxFrames))
+                err = "\"frames\": \"" + w[1] + "\" is not a whole number from 1 to " + std::to_string(kMaxFrames);
             if (!err.empty()) return fail(err);
             out.events.push_back(e);
             continue;
@@ -125,7 +137,7 @@ std::optional<Replay> Replay::Parse(std::string_view text, std::string_view sour
         }
         if (cmd == "touch-down" || cmd == "touch-move" || cmd == "touch-up") {
             if (err = need(3, "a finger and a point (id x y)"); err.empty()) {
-                if (!ParseInt(w[1], e.finger) || e.finger < 0)
+                if (!ParseInt(w[1], e.finger, 0, std::numeric_limits<int>::max()))
                     err = "\"" + cmd + "\": \"" + w[1] + "\" is not a finger id";
                 else
                     err = point(2);
@@ -138,7 +150,8 @@ std::optional<Replay> Replay::Parse(std::string_view text, std::string_view sour
             continue;
         }
         if (cmd == "touch-cancel") {
-            if (err = need(1, "a finger id"); err.empty() && (!ParseInt(w[1], e.finger) || e.finger < 0))
+            if (err = need(1, "a finger id");
+                err.empty() && !ParseInt(w[1], e.finger, 0, std::numeric_limits<int>::max()))
                 err = "\"touch-cancel\": \"" + w[1] + "\" is not a finger id";
             if (!err.empty()) return fail(err);
             e.kind = ReplayEvent::Kind::TouchCancel;
@@ -166,14 +179,13 @@ std::optional<Replay> Replay::Parse(std::string_view text, std::string_view sour
 }
 
 std::optional<Replay> Replay::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
+    FileRead read = ReadWholeFile(path);
+    if (!read.bytes) {
+        // A folder would otherwise read as an empty replay and play nothing.
+        error = read.error.empty() ? path + ": cannot be read" : read.error;
         return std::nullopt;
     }
-    std::stringstream buf;
-    buf << in.rdbuf();
-    return Parse(buf.str(), path, error);
+    return Parse(*read.bytes, path, error);
 }
 
 std::vector<std::string> ReplayPlayer::BeforeFrame(Engine& engine, float dt) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/Camera.h"
 #include "engine/Replay.h"
 #include "engine/testing/Harness.h"
@@ -55,9 +57,14 @@ TEST(ReplayTest, RefusesBadLinesWithTheLineAndTheFault) {
         {"tapp 1 2", "r:1: unknown command \"tapp\""},
         {"wait 1\ntap 1", "r:2: \"tap\" needs a point (x y), got 1 value"},
         {"tap 1 x", "r:1: \"tap\": \"1 x\" is not a point of two numbers"},
-        {"wait -1", "r:1: \"wait\": \"-1\" is not a number of seconds >= 0"},
-        {"wait 1s", "r:1: \"wait\": \"1s\" is not a number of seconds >= 0"},
-        {"frames 2.5", "r:1: \"frames\": \"2.5\" is not a whole number >= 1"},
+        {"wait -1", "r:1: \"wait\": \"-1\" is not a number of seconds from 0 to 3600"},
+        {"wait 1s", "r:1: \"wait\": \"1s\" is not a number of seconds from 0 to 3600"},
+        {"wait 1e30", "r:1: \"wait\": \"1e30\" is not a number of seconds from 0 to 3600"},
+        {"frames 2.5", "r:1: \"frames\": \"2.5\" is not a whole number from 1 to 216000"},
+        {"frames 1e10", "r:1: \"frames\": \"1e10\" is not a whole number from 1 to 216000"},
+        {"frames 216001", "r:1: \"frames\": \"216001\" is not a whole number from 1 to 216000"},
+        {"touch-cancel 3e9", "r:1: \"touch-cancel\": \"3e9\" is not a finger id"},
+        {"touch-up -2147483649 1 2", "r:1: \"touch-up\": \"-2147483649\" is not a finger id"},
         {"touch-down a 1 2", "r:1: \"touch-down\": \"a\" is not a finger id"},
         {"screenshot ../etc/x",
          "r:1: \"screenshot\": \"../etc/x\" is not a name of letters, digits, - and _"},
@@ -72,6 +79,18 @@ TEST(ReplayTest, RefusesBadLinesWithTheLineAndTheFault) {
     std::string error;
     EXPECT_FALSE(Replay::Load("/nonexistent/x.replay", error));
     EXPECT_EQ(error, "/nonexistent/x.replay: cannot be read");
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    EXPECT_FALSE(Replay::Load(folder, error));  // not an empty replay
+    EXPECT_EQ(error, folder + " is a folder, not a file");
+}
+
+TEST(ReplayTest, TheLongestWaitAndFrameRunAreAnHour) {
+    std::string error;
+    const auto r = Replay::Parse("wait 3600\nframes 216000\nframes 1e2\ntouch-cancel 2147483647", "r", error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_EQ(r->events[1].frames, 216000);
+    EXPECT_EQ(r->events[2].frames, 100);
+    EXPECT_EQ(r->events[3].finger, 2147483647);
 }
 
 TEST(ReplayTest, PlayerGivesEachInputItsFrameAndWaitsGameTime) {
