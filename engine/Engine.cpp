@@ -691,13 +691,14 @@ AudioClip Engine::LoadAudioClip(std::string_view path) const {
     return AudioClip{std::filesystem::path(full).stem().string(), full};
 }
 
-void Engine::OpenURL(std::string_view url) {
+bool Engine::OpenURL(std::string_view url) {
     if (!(url.starts_with("https://") || url.starts_with("http://")) ||
         url.find_first_of(" \t\r\n\"'`") != std::string_view::npos) {
         log::Error("OpenURL refused \"" + std::string(url) + "\": only http and https addresses open");
-        return;
+        return false;
     }
     backend_->OpenURL(url);
+    return true;
 }
 
 }  // namespace engine

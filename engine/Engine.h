@@ -158,8 +158,9 @@ public:
     std::optional<Sprite> LoadSprite(std::string_view ref);
     std::shared_ptr<Texture2D> LoadTexture(std::string_view path);
     AudioClip LoadAudioClip(std::string_view path) const;
-    /// Opens http and https addresses; anything else is refused with a log line.
-    void OpenURL(std::string_view url);
+    /// Opens http and https addresses; anything else is refused with a log line. True when the address
+    /// was handed to the backend to open.
+    bool OpenURL(std::string_view url);
     /// Game code that wrote a file of the persistent data folder says so; the backend hears of it at
     /// the end of the frame, together with the settings commit.
     void PersistentDataChanged() { persistentDataChanged_ = true; }

@@ -77,8 +77,8 @@ void Menu::ClicDetections() {
     } else if (name == "ObscureBackground(Clone)") {
         CloseLanguages();
     } else if (name == "LikeFacebookButton") {
-        if (!store.HasKey("clickedFacebookButton")) {
-            engine().OpenURL(urlFbPage);
+        // The reward is for the visit: an address that does not open pays nothing and keeps the button.
+        if (!store.HasKey("clickedFacebookButton") && engine().OpenURL(urlFbPage)) {
             store.SetInt("clickedFacebookButton", 1);
             if (engine::GameObject* like = Find("MENU/LikeFacebookButton")) Destroy(like);
             store.SetInt("coinsPlayer", store.GetInt("coinsPlayer", 0) + coinsByLikeFb);

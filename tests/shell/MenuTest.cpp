@@ -1,5 +1,6 @@
 #include "BuildSettings.h"
 #include "ShellFixture.h"
+#include "shell/Menu.h"
 
 // The shipped menu: its language panel, the like reward and its buttons.
 TEST(Menu, FirstStartWritesTheFirstLanguageOnly) {
@@ -77,6 +78,19 @@ TEST(Menu, SceneCaptionsFollowTheLanguage) {
         EXPECT_EQ(run.Text("GAME/HelpSolveWord/Label"), c.solveHint);
         EXPECT_EQ(run.Text("GAME/HelpAddLetter/Label"), c.letterHint);
     }
+}
+
+TEST(Menu, ARefusedLikeAddressPaysNothing) {
+    ShellRun run;
+    run.store().SetInt("coinsPlayer", 100);
+    ASSERT_TRUE(run.LoadShipped());
+    run.Find("MENU")->GetComponent<Menu>()->urlFbPage = "file:///etc/passwd";
+    run.Tap("MENU/LikeFacebookButton");
+    EXPECT_TRUE(run.h.backend().openedUrls.empty());
+    EXPECT_EQ(run.store().GetInt("coinsPlayer"), 100);
+    EXPECT_FALSE(run.store().HasKey("clickedFacebookButton"));
+    EXPECT_NE(run.Find("MENU/LikeFacebookButton"), nullptr);
+    EXPECT_EQ(run.ErrorLines(), 1);
 }
 
 TEST(Menu, LikeRewardIsGrantedOnce) {
