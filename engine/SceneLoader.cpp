@@ -1,10 +1,10 @@
 #include "engine/SceneLoader.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 
@@ -40,19 +40,36 @@ public:
         return false;
     }
 };
+
+// How deeply objects and arrays nest, counted without recursion: copying a tree and building objects
+// from it recurse once a level, so this is checked before anything else reads the tree.
+size_t NestingDepth(const Json& root) {
+    size_t deepest = 0;
+    std::vector<std::pair<const Json*, size_t>> pending{{&root, 1}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (!node->is_structured()) continue;
+        deepest = std::max(deepest, depth);
+        for (const Json& child : *node) pending.emplace_back(&child, depth + 1);
+    }
+    return deepest;
+}
 }  // namespace
 
 std::optional<Json> ReadJsonFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the file";
+    FileRead read = ReadWholeFile(path);
+    if (!read.bytes) {
+        error = read.error.empty() ? path + ": cannot open the file" : read.error;
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
+    const std::string& text = *read.bytes;
     Json j = Json::parse(text, nullptr, false);
-    if (!j.is_discarded()) return j;
+    if (!j.is_discarded()) {
+        if (NestingDepth(j) <= kMaxJsonNesting) return j;
+        error = path + ": objects and arrays nest deeper than " + std::to_string(kMaxJsonNesting) + " levels";
+        return std::nullopt;
+    }
     ErrorSax sax;
     Json::sax_parse(text, &sax, nlohmann::detail::input_format_t::json, false);
     size_t line = 1, col = 1;

@@ -26,8 +26,12 @@ struct SceneDef {
     std::map<std::string, std::shared_ptr<TemplateDef>, std::less<>> templates;
 };
 
+/// Deepest nesting of objects and arrays a JSON file may have (a scene object takes two levels).
+inline constexpr size_t kMaxJsonNesting = 200;
+
 /// Reads a JSON file without exceptions; on failure returns nullopt and sets error to
-/// "<file>:<line>:<column>: <what>".
+/// "<file>:<line>:<column>: <what>", or "<file>: <what>" for a file that cannot be read or nests
+/// deeper than kMaxJsonNesting.
 std::optional<Json> ReadJsonFile(const std::string& path, std::string& error);
 
 /// Builds scene objects from scene-file JSON. Nothing it builds is registered with the engine until

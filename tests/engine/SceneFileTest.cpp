@@ -54,6 +54,37 @@ TEST(SceneFile, BrokenFilesAreRefusedWithFileObjectAndFieldAndNothingStarts) {
     }
 }
 
+// Objects nested one inside the other `levels` deep, the innermost named "Deep".
+std::string NestedObjects(int levels) {
+    std::string text = R"({"objects": [)";
+    for (int i = 1; i < levels; ++i) text += R"({"name": "N", "children": [)";
+    text += R"({"name": "Deep"})";
+    for (int i = 1; i < levels; ++i) text += "]}";
+    return text + "]}";
+}
+
+// Copying and building recurse once a level, so a file nesting deeper than the limit is refused
+// before either runs; a deep but reasonable scene loads.
+TEST(SceneFile, NestingDeeperThanTheLimitIsRefusedNamingTheFile) {
+    engine::testing::Harness h;
+    enginetest::RegisterTestTypes(h.registry());
+    ASSERT_TRUE(h.LoadSceneText(NestedObjects(90)));
+    std::string path;
+    for (int i = 1; i < 90; ++i) path += "N/";
+    EXPECT_NE(h.engine().Find(path + "Deep"), nullptr);
+
+    const std::string deepField = R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "tag": )" +
+                                  std::string(20000, '[') + std::string(20000, ']') + "}]}]}";
+    for (const std::string& text : {NestedObjects(20000), deepField}) {
+        engine::log::Clear();
+        EXPECT_FALSE(h.LoadSceneText(text));
+        ASSERT_EQ(engine::log::Count(LogLevel::Error), 1);
+        EXPECT_TRUE(engine::log::Contains(h.lastScenePath() + ": objects and arrays nest deeper than 200 levels"))
+            << h.Log().back().text;
+        EXPECT_NE(h.engine().Find(path + "Deep"), nullptr) << "the loaded scene stays";
+    }
+}
+
 TEST(SceneFile, IncludesFieldsFromAContentFileAndInlineFieldsWin) {
     engine::testing::Harness::Options o;
     o.dataDir = ENGINE_FIXTURES;
