@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "engine/Engine.h"
+
 namespace {
 
 bool ParsePositive(const std::string& s, int& out, int max) {
@@ -56,11 +58,10 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
             if (!value(o.dataDir)) return std::nullopt;
         } else if (a == "--scene") {
             if (!value(o.scene)) return std::nullopt;
-            for (char c : o.scene)
-                if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') {
-                    error = "--scene: \"" + o.scene + "\" is not a scene name (letters, digits, - and _)";
-                    return std::nullopt;
-                }
+            if (!engine::Engine::IsSceneName(o.scene)) {
+                error = "--scene: \"" + o.scene + "\" is not a scene name (letters, digits, - and _)";
+                return std::nullopt;
+            }
         } else if (a == "--frames") {
             if (!value(v)) return std::nullopt;
             if (!ParsePositive(v, o.frames, 10000000)) {

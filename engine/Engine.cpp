@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 
@@ -359,7 +360,19 @@ void Engine::ForEachComponent(const std::function<void(Component&)>& fn) const {
 
 // --- scenes ---------------------------------------------------------------------------------------------
 
+bool Engine::IsSceneName(std::string_view name) {
+    if (name.empty() || name.size() > 100) return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
+    return true;
+}
+
 void Engine::LoadScene(std::string_view name) {
+    // The name may come from a scene field, so it gets the same check as --scene.
+    if (!IsSceneName(name)) {
+        log::Error("LoadScene refused \"" + std::string(name) + "\": a scene name is letters, digits, - and _");
+        return;
+    }
     pendingScene_ = std::string(name);
     loadRequested_ = true;
 }

@@ -93,8 +93,11 @@ public:
     }
 
     // --- scenes ---------------------------------------------------------------------------------
-    /// Asks for the scene file data/scenes/<name>.json to be loaded at the end of this frame.
+    /// Asks for the scene file data/scenes/<name>.json to be loaded at the end of this frame. A name
+    /// that is not a scene name (IsSceneName) is refused with an error line.
     void LoadScene(std::string_view name);
+    /// 1 to 100 letters, digits, "-" and "_": a name that stays inside data/scenes.
+    static bool IsSceneName(std::string_view name);
     /// Asks for the current scene to be loaded again at the end of this frame.
     void ReloadScene() { LoadScene(currentScene_); }
     /// Loads a scene file now (start-up and tests). On failure logs the file, object path and field,

@@ -154,6 +154,17 @@ TEST(SceneReload, KeepsKeptAliveObjectsAndClassValuesAndRebuildsTheRest) {
     h.Step();
     EXPECT_TRUE(log::Contains(LogLevel::Error, "scenes/Missing.json"));
     EXPECT_NE(e.Find("Level"), nullptr) << "a scene that does not load leaves the loaded one";
+
+    // A name from a scene field gets the check --scene gets: nothing outside data/scenes is read.
+    for (const char* name : {"../scenes/Reload", "/etc/passwd", "", "Re load"}) {
+        log::Clear();
+        Ref<GameObject> level = e.Find("Level")->ref();
+        e.LoadScene(name);
+        h.Step();
+        EXPECT_TRUE(level) << name;
+        ASSERT_EQ(log::Count(LogLevel::Error), 1) << name;
+        EXPECT_TRUE(log::Contains("LoadScene refused \"" + std::string(name) + "\"")) << name;
+    }
 }
 
 TEST_F(Lifecycle, ContinuationsResumeInTheFrameTheirTimeComes) {

@@ -28,13 +28,15 @@ hb_font_t* Font(void* p) {
 // Finds the file of a family; empty when fontconfig only offers a substitute.
 std::string FindFontFile(const std::string& family, int& index) {
     std::string file;
-    if (!FcInit()) return file;
+    // A configuration of our own, destroyed below, so nothing of fontconfig stays allocated.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return file;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     if (match) {
         FcChar8* found = nullptr;
         FcChar8* path = nullptr;
@@ -47,6 +49,7 @@ std::string FindFontFile(const std::string& family, int& index) {
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     return file;
 }
 

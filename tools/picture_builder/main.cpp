@@ -1,18 +1,16 @@
 // Renders the quiz pictures: each data/quiz/pictures/src/<Category>.txt becomes an atlas
 // data/quiz/pictures/<Category>.png with its data/quiz/pictures/<Category>.json.
-#include <stb/stb_image_write.h>
-
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
+#include "tools/picture_builder/AtlasWriter.h"
 #include "tools/picture_builder/EmojiRenderer.h"
 #include "tools/picture_builder/PictureSource.h"
 
@@ -30,16 +28,22 @@ void Usage() {
 }
 
 bool BuildAtlas(EmojiRenderer& renderer, const fs::path& dataDir, const std::string& category, int tile) {
-    const fs::path src = dataDir / "quiz" / "pictures" / "src" / (category + ".txt");
-    std::ifstream in(src, std::ios::binary);
-    if (!in) {
-        engine::log::Error("picture_builder: cannot read " + src.string());
+    // The name becomes part of two paths; one with folders in it would read and write elsewhere.
+    if (!picture_builder::IsCategoryName(category)) {
+        engine::log::Error(
+            "picture_builder: \"" + category +
+            "\" is not a category name (the name of a file in quiz/pictures/src, without .txt)");
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    const fs::path src = dataDir / "quiz" / "pictures" / "src" / (category + ".txt");
+    const engine::FileRead text = engine::ReadWholeFile(src.string());
+    if (!text.bytes) {
+        engine::log::Error("picture_builder: cannot read " +
+                           (text.error.empty() ? src.string() + ": no such file" : text.error));
+        return false;
+    }
     std::vector<PictureLine> lines;
-    if (!picture_builder::ParsePictureSource(text.str(), src.string(), lines)) return false;
+    if (!picture_builder::ParsePictureSource(*text.bytes, src.string(), lines)) return false;
     if (lines.empty()) {
         engine::log::Error(src.string() + ": no pictures");
         return false;
@@ -49,7 +53,7 @@ bool BuildAtlas(EmojiRenderer& renderer, const fs::path& dataDir, const std::str
     const int rows = (static_cast<int>(lines.size()) + columns - 1) / columns;
     const int width = columns * tile, height = rows * tile;
     std::vector<uint8_t> atlas(static_cast<size_t>(width) * height * 4, 0);
-    std::vector<std::pair<std::string, std::array<int, 4>>> pictures;
+    std::vector<picture_builder::AtlasPicture> pictures;
     bool ok = true;
     std::vector<uint8_t> px;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -69,27 +73,8 @@ bool BuildAtlas(EmojiRenderer& renderer, const fs::path& dataDir, const std::str
     if (!ok) return false;
 
     const fs::path outDir = dataDir / "quiz" / "pictures";
+    if (!picture_builder::WriteAtlas(outDir, category, atlas, width, height, pictures)) return false;
     const fs::path png = outDir / (category + ".png");
-    const fs::path json = outDir / (category + ".json");
-    stbi_write_png_compression_level = 9;
-    if (!stbi_write_png(png.string().c_str(), width, height, 4, atlas.data(), width * 4)) {
-        engine::log::Error("picture_builder: cannot write " + png.string());
-        return false;
-    }
-    // One picture a line keeps the checked-in file easy to read and to diff.
-    std::ofstream out(json, std::ios::binary);
-    out << "{\n  \"texture\": " << nlohmann::json("quiz/pictures/" + category + ".png").dump() << ",\n";
-    out << "  \"pictures\": {\n";
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        const auto& [name, r] = pictures[i];
-        out << "    " << nlohmann::json(name).dump() << ": [" << r[0] << ", " << r[1] << ", " << r[2] << ", "
-            << r[3] << "]" << (i + 1 < pictures.size() ? ",\n" : "\n");
-    }
-    out << "  }\n}\n";
-    if (!out) {
-        engine::log::Error("picture_builder: cannot write " + json.string());
-        return false;
-    }
     engine::log::Info("picture_builder: " + png.string() + " (" + std::to_string(lines.size()) +
                       " pictures)");
     return true;

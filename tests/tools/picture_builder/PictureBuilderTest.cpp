@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "engine/Log.h"
+#include "tests/ScratchMount.h"
+#include "tools/picture_builder/AtlasWriter.h"
 #include "tools/picture_builder/EmojiRenderer.h"
 #include "tools/picture_builder/PictureSource.h"
 
@@ -85,3 +90,45 @@ TEST(EmojiRenderer, AMissingGlyphIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST(AtlasWriter, CategoryNamesStayInTheirFolder) {
+    for (const char* good : {"KoreanDramas", "Words_Database", "a.b", "名字"})
+        EXPECT_TRUE(picture_builder::IsCategoryName(good)) << good;
+    for (const std::string& bad : std::vector<std::string>{"", ".", "..", "../x", "a/b", "/etc/passwd",
+                                                           "a\\b", std::string("a\0b", 3)})
+        EXPECT_FALSE(picture_builder::IsCategoryName(bad)) << bad;
+}
+
+// The atlas and its description are replaced only by complete files: a full disk keeps the old ones.
+TEST(AtlasWriter, AFullDiskKeepsTheOldAtlas) {
+    test_support::ScratchMount disk(1 << 20);
+    SKIP_UNLESS_MOUNTED(disk);
+    engine::log::SetEcho(false);
+    const std::filesystem::path out = disk.path();
+    const std::vector<uint8_t> red(4 * 4 * 4, 200);
+    const std::vector<picture_builder::AtlasPicture> pictures = {{"0", {0, 0, 2, 2}}, {"1", {2, 0, 2, 2}}};
+    ASSERT_TRUE(picture_builder::WriteAtlas(out, "Cat", red, 4, 4, pictures));
+    EXPECT_EQ(Slurp(out / "Cat.json"),
+              "{\n  \"texture\": \"quiz/pictures/Cat.png\",\n  \"pictures\": {\n    \"0\": [0, 0, 2, 2],\n"
+              "    \"1\": [2, 0, 2, 2]\n  }\n}\n");
+    const std::string png = Slurp(out / "Cat.png"), json = Slurp(out / "Cat.json");
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+
+    ASSERT_TRUE(disk.Fill());
+    engine::log::Clear();
+    EXPECT_FALSE(picture_builder::WriteAtlas(out, "Cat", std::vector<uint8_t>(4 * 4 * 4, 7), 4, 4,
+                                             {{"0", {0, 0, 4, 4}}}));
+    EXPECT_EQ(Slurp(out / "Cat.png"), png);
+    EXPECT_EQ(Slurp(out / "Cat.json"), json);
+    EXPECT_EQ(engine::log::Count(engine::LogLevel::Error), 1);
+    EXPECT_TRUE(engine::log::Contains("No space left on device"));
+}
