@@ -13,12 +13,18 @@
 #include "engine/Rendering.h"
 #include "engine/SettingsStore.h"
 #include "engine/TypeRegistry.h"
+#include "engine/backends/sdl2/FontLookup.h"
 #include "engine/backends/sdl2/SdlBackend.h"
 #include "engine/testing/Harness.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Ui.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define WP_HAS_LEAK_CHECK 1
+#endif
 
 namespace {
 
@@ -203,4 +209,15 @@ TEST(SdlWindowFit, LargestPortraitWindowThatFits) {
         EXPECT_EQ(w, c.w) << c.usableW << "x" << c.usableH;
         EXPECT_EQ(h, c.h) << c.usableW << "x" << c.usableH;
     }
+}
+
+// Font lookups keep nothing of fontconfig allocated, so a leak check of any SDL run stays clean.
+TEST(SdlFonts, LookingUpFontsLeavesNothingAllocated) {
+#ifdef WP_HAS_LEAK_CHECK
+    EXPECT_FALSE(engine::sdl2::FindFont("Noto Sans CJK TC").file.empty());
+    engine::sdl2::FindFont("Noto Color Emoji");
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#else
+    GTEST_SKIP() << "needs the leak checker of a -DWP_ASAN=ON build";
+#endif
 }

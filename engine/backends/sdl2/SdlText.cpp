@@ -13,13 +13,19 @@ namespace engine::sdl2 {
 
 FontFace FindFont(const std::string& family) {
     FontFace out;
-    if (!FcInit()) return out;
+    // A configuration of our own, destroyed below: the library's shared one is never finalised, so
+    // it would stay allocated until exit (and leak checkers report it).
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return out;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (!pattern) return out;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    if (!pattern) {
+        FcConfigDestroy(config);
+        return out;
+    }
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     if (match) {
         FcChar8* file = nullptr;
         FcChar8* fam = nullptr;
@@ -32,6 +38,7 @@ FontFace FindFont(const std::string& family) {
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     return out;
 }
 

@@ -10,18 +10,9 @@
 
 #include "engine/Backend.h"
 #include "engine/Math.h"
+#include "engine/backends/sdl2/FontLookup.h"
 
 namespace engine::sdl2 {
-
-/// A font file and face found by fontconfig.
-struct FontFace {
-    std::string file;
-    int index = 0;
-    std::string family;
-};
-
-/// The font of a family name through fontconfig; an empty file when nothing matches.
-FontFace FindFont(const std::string& family);
 
 /// Text in two fonts: Noto Sans CJK TC for text, Noto Color Emoji (a bitmap font, rendered at its
 /// native size and scaled) for emoji. Strings are split into runs per font, since SDL_ttf has no
