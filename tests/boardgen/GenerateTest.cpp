@@ -144,8 +144,10 @@ TEST_F(Batch, AnInterruptDuringLongSearchesIsAnsweredWithinASecond) {
     const auto summary = batch.get();
     EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1));
     EXPECT_TRUE(summary.interrupted);
-    EXPECT_EQ(summary.done, 3);
+    // The small levels are written unless their write was still waiting for the disk; the slow one never.
+    EXPECT_LE(summary.done, 3);
     EXPECT_EQ(summary.failed, 0);
+    EXPECT_FALSE(fs::exists(root / "Resources" / "Boards" / "Big_0.csv"));
     // Nothing half-written is left behind.
     if (fs::exists(root / "Resources" / "Boards")) {
         for (const auto& entry : fs::directory_iterator(root / "Resources" / "Boards"))
