@@ -451,6 +451,23 @@ TEST_F(SqliteStore, ADiskThatFillsDuringTheRunKeepsTheCommittedEntries) {
     EXPECT_TRUE(coins == 150 || coins == 999) << coins;  // the frame whole or not at all
 }
 
+// A folder where the database should be is no damage to move aside: it is left, and the run goes on
+// in memory.
+TEST_F(SqliteStore, AFolderInPlaceOfTheDatabaseIsLeftAlone) {
+    TempDir dir;
+    const std::string db = dir.File(SettingsStore::kFileName);
+    fs::create_directories(db + "/keep");
+    auto store = SettingsStore::Open(dir.path());
+    store->SetInt("coinsPlayer", 3);
+    EXPECT_EQ(store->GetInt("coinsPlayer"), 3);
+    ASSERT_EQ(engine::log::Count(engine::LogLevel::Warning), 1);
+    EXPECT_TRUE(engine::log::Contains(db)) << engine::log::Lines()[0].text;
+    EXPECT_TRUE(engine::log::Contains("settings will not be kept after quit"))
+        << engine::log::Lines()[0].text;
+    EXPECT_TRUE(fs::is_directory(db + "/keep"));
+    EXPECT_FALSE(AnythingMovedAside(dir.path()));
+}
+
 TEST_F(SqliteStore, DefaultFolderFollowsTheEnvironment) {
     const char* names[] = {"WORDPUZZLE_DATA_DIR", "XDG_DATA_HOME", "HOME"};
     std::map<std::string, std::string> saved;
