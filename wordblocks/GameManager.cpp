@@ -459,8 +459,8 @@ void GameManager::Save() {
         return;
     }
     if (SavingBlocked()) {
-        engine::log::Error("[GameManager] " + path +
-                           " could not be moved aside earlier: it is not overwritten");
+        engine::log::Error("[GameManager] Progress is not saved: " + path +
+                           " could not be read or moved aside at start, so it is not written over");
         return;
     }
     nlohmann::ordered_json root = nlohmann::ordered_json::object();

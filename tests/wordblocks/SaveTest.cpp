@@ -284,7 +284,11 @@ TEST(SaveData, AFolderInPlaceOfTheSaveIsLeftAlone) {
     ASSERT_TRUE(run.Load());
     EXPECT_EQ(run.gm()->currentHints, 3);
     EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error, run.SavePath() + " is a folder, not a file"));
+    engine::log::Clear();
     run.ChooseCategory("Animals");
+    EXPECT_TRUE(engine::log::Contains(
+        engine::LogLevel::Error,
+        "Progress is not saved: " + run.SavePath() + " could not be read or moved aside at start"));
     EXPECT_TRUE(std::filesystem::is_directory(run.SavePath() + "/keep"));
     EXPECT_FALSE(std::filesystem::exists(run.SavePath() + ".corrupt"));
 }
