@@ -35,8 +35,9 @@ for bin in "${binaries[@]}"; do
   name="$(basename "$bin")"
   if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then continue; fi
   echo "running $name ..." >&2
-  if ! "$bin" --benchmark_format=json --benchmark_repetitions="$REPS" \
-      --benchmark_report_aggregates_only=true >"$RESULTS/$name.json" 2>"$RESULTS/$name.log"; then
+  # The JSON goes to a file of its own, so a binary with its own console reporter is read the same.
+  if ! "$bin" --benchmark_out="$RESULTS/$name.json" --benchmark_out_format=json \
+      --benchmark_repetitions="$REPS" --benchmark_report_aggregates_only=true >"$RESULTS/$name.log" 2>&1; then
     echo "bench: $name failed (see $RESULTS/$name.log)" >&2
   fi
 done

@@ -178,6 +178,7 @@ def main(argv):
     extra = []
     for binary, runs in sorted(results.items()):
         if "__error__" in runs:
+            extra.append([binary, "-", runs["__error__"]])
             continue
         for run, entry in sorted(runs.items()):
             if (binary, run) in used:
