@@ -210,6 +210,8 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, SDL_Surface* s, const char* wha
 constexpr unsigned long long kIdleFrames = 600;
 constexpr size_t kMaxTexts = 1024;
 constexpr size_t kMaxPictures = 256;
+// Corners of a larger radius are drawn as triangles rather than kept as a picture (4 MB at most).
+constexpr int kMaxCornerRadius = 512;
 // Pictures larger than this are scaled as they are drawn rather than kept scaled.
 constexpr long long kMaxScaledPixels = 4LL * 1024 * 1024;
 
@@ -446,7 +448,7 @@ void Painter::FillRounded(const DrawItem& item, const SDL_Rect& clip) {
     const int w = x1 - x0, h = y1 - y0;
     if (w <= 0 || h <= 0) return;
     const int r = std::min({Round(Radius(item)), w / 2, h / 2});
-    if (r > 2048) {
+    if (r > kMaxCornerRadius) {
         FillTurned(item);
         Record({x0, y0, w, h}, clip, false);
         return;
