@@ -1,6 +1,7 @@
 #include <emscripten.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -183,8 +184,8 @@ TEST(WebBackend, TexturesAndTintedCopiesAreCached) {
     EXPECT_EQ(Named(TakeCalls(), "upload").size(), 1u);
 }
 
-// Rectangles reaching past the texture are cut to it; one entirely outside draws nothing; nothing is read
-// out of bounds.
+// Rectangles reaching past the texture are cut to it; one outside it, huge, or not a number draws
+// nothing; nothing is read out of bounds.
 TEST(WebBackend, TintedCopiesStayInsideTheTexture) {
     auto b = Start();
     auto tex = std::make_shared<Texture2D>(4, 3);
@@ -195,10 +196,9 @@ TEST(WebBackend, TintedCopiesStayInsideTheTexture) {
         int width, height;  // of the copy; 0 = nothing drawn
     };
     const Case cases[] = {
-        {{2, 1, 10, 10}, 2, 2},
-        {{-3, -1, 5, 3}, 2, 2},  // the part from the origin on
-        {{0, 0, 0, 0}, 4, 3},    // no rectangle: the whole texture
-        {{9, 9, 2, 2}, 0, 0},
+        {{2, 1, 10, 10}, 2, 2}, {{-3, -1, 5, 3}, 2, 2},  // the part from the origin on
+        {{0, 0, 0, 0}, 4, 3},                            // no rectangle: the whole texture
+        {{9, 9, 2, 2}, 0, 0},   {{1e20f, 0, 1e20f, 1e20f}, 0, 0}, {{std::nanf(""), 0, 2, 2}, 0, 0},
     };
     for (const Case& c : cases) {
         item.sourceRect = c.source;

@@ -81,6 +81,16 @@ uint8_t To8(float v) {
     return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f));
 }
 
+// v in [0, hi]; 0 for NaN.
+float Within(float v, float hi) {
+    return v > 0 ? std::min(v, hi) : 0.0f;
+}
+
+// The whole pixel size a text is drawn and measured at: 1 to 1000 (1 for NaN).
+int FontPx(float v) {
+    return v >= 1 ? static_cast<int>(std::lround(std::min(v, 1000.0f))) : 1;
+}
+
 struct Uploaded {
     int handle = 0;
     uint64_t version = 0;
@@ -178,9 +188,11 @@ struct WebBackend::Impl {
         // The part of the rectangle inside the texture.
         int x0 = 0, y0 = 0, w = tex.width(), h = tex.height();
         if (source.width > 0 && source.height > 0) {
-            const float l = std::max(0.0f, source.x), t = std::max(0.0f, source.y);
-            const float r = std::min(static_cast<float>(tex.width()), source.x + source.width);
-            const float b = std::min(static_cast<float>(tex.height()), source.y + source.height);
+            // Kept inside the texture before any conversion, so no value (NaN, huge) overflows an int.
+            const float l = Within(source.x, static_cast<float>(tex.width()));
+            const float t = Within(source.y, static_cast<float>(tex.height()));
+            const float r = Within(source.x + source.width, static_cast<float>(tex.width()));
+            const float b = Within(source.y + source.height, static_cast<float>(tex.height()));
             x0 = static_cast<int>(l);
             y0 = static_cast<int>(t);
             w = r > l ? static_cast<int>(r) - x0 : 0;
@@ -216,7 +228,7 @@ struct WebBackend::Impl {
 
     void DrawText(const DrawItem& item) {
         if (item.text.empty() || item.fontPixels < 0.5f) return;
-        const int px = std::max(1, static_cast<int>(std::lround(item.fontPixels)));
+        const int px = FontPx(item.fontPixels);
         const auto lines = ui::WrapLines(item.text, item.wrap ? item.size.x : 0,
                                          [&](std::string_view s) { return LineWidth(s, px); });
         std::string joined;
@@ -383,7 +395,7 @@ void WebBackend::Present(const DrawList& list) {
 }
 
 Vector2 WebBackend::MeasureText(std::string_view text, float fontPixels) {
-    const int px = std::max(1, static_cast<int>(std::lround(fontPixels)));
+    const int px = FontPx(fontPixels);
     float widest = 0;
     int lines = 0;
     size_t start = 0;
