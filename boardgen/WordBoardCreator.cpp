@@ -11,9 +11,11 @@ namespace {
 
 using BoardState = WordBoard::BoardState;
 
-// Rows come from the single-precision quotient; it equals the integer one for every board side in use.
+// A row is the floor of the quotient index / size. The single-precision quotient gives the same floor as
+// the integer one for every side up to a few thousand tiles, far past any board, so the cheaper integer
+// division is used.
 int RowOf(int index, int size) {
-    return static_cast<int>(std::floor(static_cast<float>(index) / static_cast<float>(size)));
+    return size > 0 ? index / size : 0;
 }
 int ColumnOf(int index, int size) {
     return index - RowOf(index, size) * size;
@@ -419,8 +421,11 @@ void WordBoardCreator::ResetRegions(WordBoard& board) {
 void WordBoardCreator::FillRegions(WordBoard& board, const std::vector<int>& validIndexes) {
     int number = 1;
     const int count = static_cast<int>(board.wordTiles.size());
+    std::vector<char> valid(static_cast<size_t>(count), 0);
+    for (int i : validIndexes)
+        if (i >= 0 && i < count) valid[static_cast<size_t>(i)] = 1;
     for (int i = 0; i < count; ++i) {
-        if (Contains(validIndexes, i) && IsUnassignedRegion(board, i)) {
+        if (valid[static_cast<size_t>(i)] && IsUnassignedRegion(board, i)) {
             FillRegion(board, i, number);
             ++number;
         }
@@ -470,7 +475,7 @@ WordBoardCreator::Visit WordBoardCreator::ForEachBoardRegionCombination(
     // Every copy of this level is made before the first is searched: the search may change `board` (when
     // it is the board being generated) and puts it back only as it was before the search began.
     std::vector<WordBoard> branches;
-    const std::vector<int> corners = GetCornerRegionIndexes(board, c);
+    const Corners corners = GetCornerRegionIndexes(board, c);
     if (corners.size() == 2) {
         const int rc = board.wordTiles[c].region;
         const int ra = board.wordTiles[corners[0]].region;
@@ -520,7 +525,7 @@ void WordBoardCreator::MergeRegion(WordBoard& board, int i) {
     if (i < 0 || i >= static_cast<int>(board.wordTiles.size()) || !IsInterior(board, i)) return;
     const int region = board.wordTiles[i].region;
     if (region == 0 || board.wordTiles[i].regionLocked) return;
-    const std::vector<int> corners = GetCornerRegionIndexes(board, i);
+    const Corners corners = GetCornerRegionIndexes(board, i);
     if (corners.size() == 1) {
         const int c = corners[0];
         if (!IsCrossroad(board, c) && !board.wordTiles[c].regionLocked)
@@ -539,25 +544,25 @@ void WordBoardCreator::MergeRegion(WordBoard& board, int i) {
 bool WordBoardCreator::IsCrossroad(const WordBoard& board, int index) {
     if (index < 0 || index >= static_cast<int>(board.wordTiles.size())) return false;
     if (!IsInterior(board, index) || board.wordTiles[index].region == 0) return false;
-    const std::vector<int> corners = GetCornerRegionIndexes(board, index);
+    const Corners corners = GetCornerRegionIndexes(board, index);
     if (corners.size() > 2) return true;
     if (corners.size() < 2) return false;
     return AnyEdgeNeighbourInRegion(board, index, board.wordTiles[index].region);
 }
 
-std::vector<int> WordBoardCreator::GetCornerRegionIndexes(const WordBoard& board, int index) {
-    std::vector<int> result;
+WordBoardCreator::Corners WordBoardCreator::GetCornerRegionIndexes(const WordBoard& board, int index) {
+    Corners result;
     if (!IsInterior(board, index)) return result;
     const int size = board.size;
     const int region = board.wordTiles[index].region;
     const int corners[4] = {index - size - 1, index - size + 1, index + size - 1, index + size + 1};
-    std::vector<int> seen;
+    int seen[4];
     for (int c : corners) {
         const auto& tile = board.wordTiles[c];
-        if (tile.region == 0 || tile.region == region || tile.regionLocked || Contains(seen, tile.region))
-            continue;
-        seen.push_back(tile.region);
-        result.push_back(c);
+        if (tile.region == 0 || tile.region == region || tile.regionLocked) continue;
+        if (std::find(seen, seen + result.count, tile.region) != seen + result.count) continue;
+        seen[result.count] = tile.region;
+        result.at[result.count++] = c;
     }
     return result;
 }
@@ -608,18 +613,53 @@ WordBoardCreator::RegionIndexMap WordBoardCreator::GetRegionIndexes(const WordBo
 bool WordBoardCreator::TryFitWordsIntoRegions(std::vector<int>& regionSizes, std::vector<int>& wordSizes,
                                               std::vector<int>& regions, std::vector<int>& wordIndexes,
                                               std::map<int, std::vector<int>>& wordRegionAssignments) {
+    FitMemo failed;
+    return FitWords(regionSizes, wordSizes, regions, wordIndexes, wordRegionAssignments, failed);
+}
+
+namespace {
+
+// The memo key of a fit state; empty when a value does not fit a 16-bit unit (then nothing is memoised).
+std::u16string FitKey(const std::vector<int>& regionSizes, const std::vector<int>& wordSizes) {
+    std::vector<int> lengths = wordSizes;
+    std::sort(lengths.begin(), lengths.end());
+    std::u16string key;
+    key.reserve(lengths.size() + 2);
+    auto put = [&key](size_t v) {
+        if (v > 0xFFFF) return false;
+        key.push_back(static_cast<char16_t>(v));
+        return true;
+    };
+    if (!put(regionSizes.size()) || !put(static_cast<size_t>(regionSizes.back()))) return {};
+    for (int l : lengths)
+        if (l < 0 || !put(static_cast<size_t>(l))) return {};
+    return key;
+}
+
+}  // namespace
+
+bool WordBoardCreator::FitWords(std::vector<int>& regionSizes, std::vector<int>& wordSizes,
+                                std::vector<int>& regions, std::vector<int>& wordIndexes,
+                                std::map<int, std::vector<int>>& wordRegionAssignments, FitMemo& failed) {
     if (regionSizes.empty()) return wordSizes.empty();
     if (regions.size() != regionSizes.size() || wordIndexes.size() != wordSizes.size()) return false;
     if (Checkpoint()) return false;
+    // Only failures are remembered, and a failed state fails however it is reached, so the first fit
+    // found, and with it the board, stays the one of the plain search.
+    const std::u16string key = FitKey(regionSizes, wordSizes);
+    if (!key.empty() && failed.count(key) > 0) return false;
     const int cap = regionSizes.back();
     const int region = regions.back();
     // Whether the rest fits depends on the lengths left, not on which words they belong to: once a length
     // has failed at this step, another word of that length fails too, so it is not tried again.
-    std::vector<int> failedLengths;
+    uint64_t failedShort = 0;  // lengths below 64, one bit each
+    std::vector<int> failedLong;
     for (size_t j = 0; j < wordSizes.size(); ++j) {
         if (wordSizes[j] > cap) continue;
         const int len = wordSizes[j];
-        if (std::find(failedLengths.begin(), failedLengths.end(), len) != failedLengths.end()) continue;
+        if (len >= 0 && len < 64 ? (failedShort >> len) & 1u
+                                 : std::find(failedLong.begin(), failedLong.end(), len) != failedLong.end())
+            continue;
         const int w = wordIndexes[j];
         regionSizes.back() -= len;
         const bool full = regionSizes.back() == 0;
@@ -629,7 +669,7 @@ bool WordBoardCreator::TryFitWordsIntoRegions(std::vector<int>& regionSizes, std
         }
         wordSizes.erase(wordSizes.begin() + static_cast<std::ptrdiff_t>(j));
         wordIndexes.erase(wordIndexes.begin() + static_cast<std::ptrdiff_t>(j));
-        if (TryFitWordsIntoRegions(regionSizes, wordSizes, regions, wordIndexes, wordRegionAssignments)) {
+        if (FitWords(regionSizes, wordSizes, regions, wordIndexes, wordRegionAssignments, failed)) {
             wordRegionAssignments[region].push_back(w);
             return true;
         }
@@ -641,7 +681,11 @@ bool WordBoardCreator::TryFitWordsIntoRegions(std::vector<int>& regionSizes, std
         }
         regionSizes.back() += len;
         if (Checkpoint()) return false;
-        failedLengths.push_back(len);
+        if (len >= 0 && len < 64)
+            failedShort |= uint64_t{1} << len;
+        else
+            failedLong.push_back(len);
     }
+    if (!key.empty()) failed.insert(key);
     return false;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -117,7 +118,15 @@ class WordBoardCreator : public engine::Component {
     static void MergeRegions(WordBoard& board);
     static void MergeRegion(WordBoard& board, int i);
     static bool IsCrossroad(const WordBoard& board, int index);
-    static std::vector<int> GetCornerRegionIndexes(const WordBoard& board, int index);
+    /// Up to four diagonal neighbours, one per distinct unlocked region other than the tile's own, in the
+    /// order top-left, top-right, bottom-left, bottom-right; kept off the heap, since it runs per tile.
+    struct Corners {
+        int count = 0;
+        int at[4] = {0, 0, 0, 0};
+        size_t size() const { return static_cast<size_t>(count); }
+        int operator[](size_t k) const { return at[k]; }
+    };
+    static Corners GetCornerRegionIndexes(const WordBoard& board, int index);
     static void ConvertRegion(WordBoard& board, int fromRegion, int toRegion);
     static void ConvertRegionForCrossroad(WordBoard& board, int fromRegion, int toRegion);
     static int GetAnyCrossroad(const WordBoard& board);
@@ -125,6 +134,12 @@ class WordBoardCreator : public engine::Component {
     static bool TryFitWordsIntoRegions(std::vector<int>& regionSizes, std::vector<int>& wordSizes,
                                        std::vector<int>& regions, std::vector<int>& wordIndexes,
                                        std::map<int, std::vector<int>>& wordRegionAssignments);
+    /// The states of one fit known to fail: regions left, room left in the last one, and the word lengths
+    /// left (sorted). Whether a state can be completed depends on nothing else.
+    using FitMemo = std::unordered_set<std::u16string>;
+    static bool FitWords(std::vector<int>& regionSizes, std::vector<int>& wordSizes,
+                         std::vector<int>& regions, std::vector<int>& wordIndexes,
+                         std::map<int, std::vector<int>>& wordRegionAssignments, FitMemo& failed);
 
     std::vector<ActiveThread> activeThreads;
     std::shared_ptr<boardgen::WorkerPool> workers_ = std::make_shared<boardgen::WorkerPool>();

@@ -126,7 +126,8 @@ TEST_F(Batch, AnInterruptDuringLongSearchesIsAnsweredWithinASecond) {
     // Without a budget, this list's search from the first seed of Big_0 under the base seed 56 runs for
     // seconds; the other levels finish at once.
     const std::string slow =
-        "BAT,DOG,WATERFALL,RIVER,PENGUIN,DOLPHIN,BREEZE,CAT,STORM,OWL,FROG,RABBIT,WOLF,TIGER,FOREST,ZEBRA";
+        "WATERFALL,DOG,WOLF,COW,DEER,ELEPHANT,CLOUD,ZEBRA,LAMB,RAINBOW,PENGUIN,RABBIT,PARROT,CAT,SEAL,BREEZE,"
+        "BEAR,MOOSE,LION,OWL";
     const auto big = boardgen::LevelsFromLists("Big", {slow, "CAT,DOG", "OWL,HEN", "COW,PIG"});
     options.jobs = 2;
     options.seed = 56;

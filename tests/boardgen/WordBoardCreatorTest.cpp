@@ -257,9 +257,9 @@ TEST_F(CreatorTest, CallbacksMayStartAndAbortGenerationsDuringThePoll) {
 TEST(CreatorWorker, ALongSearchSeesItsBudgetAndItsStopRequestPromptly) {
     // This list's search from this seed runs for seconds; both the budget and the stop request must reach
     // it wherever it is, the word fit and the combination builder included. The bounds only catch a hang.
-    const std::vector<std::string> slow = {"BAT",    "DOG",   "WATERFALL", "RIVER", "PENGUIN", "DOLPHIN",
-                                           "BREEZE", "CAT",   "STORM",     "OWL",   "FROG",    "RABBIT",
-                                           "WOLF",   "TIGER", "FOREST",    "ZEBRA"};
+    const std::vector<std::string> slow = {
+        "WATERFALL", "DOG",    "WOLF",   "COW", "DEER", "ELEPHANT", "CLOUD", "ZEBRA", "LAMB", "RAINBOW",
+        "PENGUIN",   "RABBIT", "PARROT", "CAT", "SEAL", "BREEZE",   "BEAR",  "MOOSE", "LION", "OWL"};
     auto board = std::make_shared<WordBoard>();
     board->randSeed = 410417210;  // the first seed of Big_0 under the base seed 56
     board->rand = std::make_unique<boardgen::BoardRandom>(board->randSeed);
