@@ -6,8 +6,4 @@ cd "$(dirname "$0")/.."
 WEB_BUILD_DIR="${WEB_BUILD_DIR:-build-web}"
 scripts/build-web.sh
 ctest --test-dir "$WEB_BUILD_DIR" --output-on-failure -j "$(nproc)"
-if [ -f "$WEB_BUILD_DIR/web/wordpuzzle_web.js" ]; then
-  tests/browser/run.sh "$WEB_BUILD_DIR/web"
-else
-  echo "test-web: no web game in $WEB_BUILD_DIR/web yet, browser test not run"
-fi
+tests/browser/run.sh "$WEB_BUILD_DIR/web"

@@ -18,4 +18,5 @@ for _ in $(seq 50); do
   /usr/bin/python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break
   sleep 0.1
 done
-node "$here/phone.test.mjs" "http://127.0.0.1:$port/" "$shots" "$web"
+# A browser that stops answering must not hold CI: every wait in the test has its own limit too.
+timeout 600 node "$here/phone.test.mjs" "http://127.0.0.1:$port/" "$shots" "$web"
