@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,12 +16,34 @@ class Input;
 /// How a text is placed in its box.
 enum class TextAlign { Left, Center, Right };
 
+/// The path of the scene object that made a draw item, shared with the path the object keeps, so that
+/// a frame does not build a string per item.
+class ObjectPath {
+  public:
+    ObjectPath() = default;
+    ObjectPath(std::shared_ptr<const std::string> path) : path_(std::move(path)) {}
+    const std::string& str() const { return path_ ? *path_ : Empty(); }
+    operator const std::string&() const { return str(); }
+    friend bool operator==(const ObjectPath& a, std::string_view b) { return a.str() == b; }
+    friend bool operator==(const ObjectPath& a, const ObjectPath& b) {
+        return a.path_ == b.path_ || a.str() == b.str();
+    }
+    friend std::ostream& operator<<(std::ostream& out, const ObjectPath& p) { return out << p.str(); }
+
+  private:
+    static const std::string& Empty() {
+        static const std::string kEmpty;
+        return kEmpty;
+    }
+    std::shared_ptr<const std::string> path_;
+};
+
 /// One thing to draw, in screen pixels with the origin at the top-left, already sorted.
 struct DrawItem {
     enum class Kind { Quad, Text };
     Kind kind = Kind::Quad;
     /// Path of the scene object that made it; tests find what is on screen by it.
-    std::string objectPath;
+    ObjectPath objectPath;
     /// Centre, size and clockwise rotation in degrees.
     Vector2 center;
     Vector2 size;

@@ -6,6 +6,11 @@
 
 namespace engine {
 
+int detail::NextComponentClassId() {
+    static int next = 0;
+    return next++;
+}
+
 Transform& Component::transform() const { return owner_->transform(); }
 Engine& Component::engine() const { return owner_->engine(); }
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "engine/Ref.h"
 
@@ -56,6 +58,8 @@ public:
     T* GetComponent() const;
 
     Ref<Component> ref() { return Ref<Component>(shared_from_this()); }
+    /// A dense number of the object's concrete class (-1 when unknown), for the component lookups.
+    int classId() const { return classId_; }
     template <class T>
     Ref<T> refAs() {
         return Ref<T>(std::static_pointer_cast<T>(shared_from_this()));
@@ -82,10 +86,47 @@ private:
     GameObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
     unsigned long long seq_ = 0;  // creation order, ties execution order
+    int classId_ = -1;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool destroyed_ = false;
 };
+
+namespace detail {
+/// Gives out the next class number; main thread only, like every component lookup.
+int NextComponentClassId();
+/// The class number of a concrete component class, given out on first use.
+template <class T>
+int ComponentClassId() {
+    static const int id = NextComponentClassId();
+    return id;
+}
+/// For one target type: whether each concrete class (by class number) converts to it; -1 not asked yet.
+template <class T>
+std::vector<signed char>& CastTable() {
+    static std::vector<signed char> table;
+    return table;
+}
+}  // namespace detail
+
+/// c as a T, or nullptr: the answer of dynamic_cast, asked once per concrete class and target type and
+/// then read from a table, since the lookups run many times a frame.
+template <class T>
+T* ComponentCast(Component* c) {
+    if constexpr (std::is_same_v<std::remove_cv_t<T>, Component>) {
+        return c;
+    } else if constexpr (requires(Component * p) { static_cast<T*>(p); }) {
+        const int id = c->classId();
+        if (id < 0) return dynamic_cast<T*>(c);
+        auto& table = detail::CastTable<std::remove_cv_t<T>>();
+        if (static_cast<size_t>(id) >= table.size()) table.resize(static_cast<size_t>(id) + 1, -1);
+        signed char& known = table[static_cast<size_t>(id)];
+        if (known < 0) known = dynamic_cast<T*>(c) ? 1 : 0;
+        return known ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);  // a virtual base or an interface: no fixed offset to rely on
+    }
+}
 
 }  // namespace engine

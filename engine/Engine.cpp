@@ -211,6 +211,8 @@ GameObject* Engine::Attach(std::shared_ptr<GameObject> go, GameObject* parent) {
     if (parent) {
         go->parent_ = parent;
         parent->children_.push_back(std::move(go));
+        // Its descendants' paths are made through its own, so none is kept unless it has one.
+        if (raw->path_) PathsChanged();
     } else {
         roots_.push_back(std::move(go));
     }

@@ -132,7 +132,7 @@ public:
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         ForEachComponent([&](Component& c) {
-            if (auto* t = dynamic_cast<T*>(&c))
+            if (auto* t = ComponentCast<T>(&c))
                 if (includeInactive || c.gameObject()->activeInHierarchy()) out.push_back(t);
         });
         return out;
@@ -180,8 +180,14 @@ public:
     bool inSceneLoad() const { return building_ > 0; }
     /// Bumped by every structural change; the ordered component list is rebuilt when it moves.
     void MarkStructureChanged() { ++structureVersion_; }
+    /// Moves with every structural change (objects or components added or destroyed), so that lists
+    /// of components kept elsewhere know when to be made again.
+    unsigned long long structureVersion() const { return structureVersion_; }
+    /// Moves with every rename and every new parent; objects keep their paths until it does.
+    unsigned long long pathsVersion() const { return pathsVersion_; }
+    void PathsChanged() { ++pathsVersion_; }
 
-private:
+  private:
     friend class Transform;
     friend class GameObject;
     friend class SceneBuilder;
@@ -234,6 +240,7 @@ private:
     int building_ = 0;
     unsigned long long structureVersion_ = 1;
     unsigned long long orderedVersion_ = 0;
+    unsigned long long pathsVersion_ = 1;
     std::vector<Component*> ordered_;
     std::vector<class Renderer*> renderers_;
     std::vector<Camera*> cameras_;

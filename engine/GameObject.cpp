@@ -14,10 +14,17 @@ GameObject::GameObject(Engine& engine, std::string name)
 
 GameObject::~GameObject() = default;
 
-std::string GameObject::path() const {
-    std::string p = name_;
-    for (const GameObject* g = parent_; g; g = g->parent_) p = g->name_ + "/" + p;
-    return p;
+void GameObject::SetName(std::string n) {
+    name_ = std::move(n);
+    engine_.PathsChanged();
+}
+
+const std::shared_ptr<const std::string>& GameObject::sharedPath() const {
+    if (!path_ || pathVersion_ != engine_.pathsVersion()) {
+        path_ = std::make_shared<const std::string>(parent_ ? *parent_->sharedPath() + "/" + name_ : name_);
+        pathVersion_ = engine_.pathsVersion();
+    }
+    return path_;
 }
 
 bool GameObject::activeInHierarchy() const {
@@ -35,6 +42,10 @@ Component* GameObject::AddComponent(std::shared_ptr<Component> c, std::type_inde
 void GameObject::Attach(std::shared_ptr<Component> c, std::type_index type) {
     c->owner_ = this;
     if (!c->type_) c->type_ = engine_.registry().Find(type);
+    // The class number is trusted only when the registered type is the object's own class.
+    if (c->classId_ < 0 && c->type_ && c->type_->classId >= 0 &&
+        std::type_index(typeid(*c)) == c->type_->type)
+        c->classId_ = c->type_->classId;
     c->seq_ = engine_.NextSeq();
     Component* raw = c.get();
     components_.push_back(std::move(c));
@@ -127,6 +138,7 @@ void Transform::SetParent(GameObject* newParent, bool worldPositionStays) {
         self.engine_.roots_.push_back(keep);
     }
     self.parent_ = newParent;
+    self.engine_.PathsChanged();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetEulerAngles(worldEuler);

@@ -62,9 +62,11 @@ public:
     GameObject& operator=(const GameObject&) = delete;
 
     const std::string& name() const { return name_; }
-    void SetName(std::string n) { name_ = std::move(n); }
+    void SetName(std::string n);
     /// The path from the root, "A/B/C".
-    std::string path() const;
+    std::string path() const { return *sharedPath(); }
+    /// The same path, kept by the object and made again only after a rename or a new parent somewhere.
+    const std::shared_ptr<const std::string>& sharedPath() const;
 
     bool activeSelf() const { return active_; }
     bool activeInHierarchy() const;
@@ -84,6 +86,7 @@ public:
     T* AddComponent() {
         auto c = std::make_shared<T>();
         T* raw = c.get();
+        c->classId_ = detail::ComponentClassId<T>();
         Attach(c, std::type_index(typeid(T)));
         return raw;
     }
@@ -95,7 +98,7 @@ public:
     T* GetComponent() const {
         for (const auto& c : components_)
             if (!c->isDestroyed())
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = ComponentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -110,7 +113,7 @@ public:
         std::vector<T*> out;
         for (const auto& c : components_)
             if (!c->isDestroyed())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
         return out;
     }
     const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
@@ -134,6 +137,8 @@ private:
     bool keepAlive_ = false;  // survives scene loads (root objects only)
     bool isTemplate_ = false;  // a template's prototype: never found, updated or drawn
     unsigned long long seq_ = 0;
+    mutable std::shared_ptr<const std::string> path_;
+    mutable unsigned long long pathVersion_ = 0;
     Transform transform_;
     GameObject* parent_ = nullptr;
     std::vector<std::shared_ptr<GameObject>> children_;

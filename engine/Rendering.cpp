@@ -19,7 +19,7 @@ DrawItem Renderer::MakeQuad(const RenderContext& ctx, Vector2 localSize, Vector2
     const Transform& t = transform();
     const Vector3 scale = t.lossyScale();
     DrawItem item;
-    item.objectPath = gameObject()->path();
+    item.objectPath = gameObject()->sharedPath();
     item.center = ctx.ToScreen(t.TransformPoint({localOffset.x, localOffset.y, 0}));
     item.size = {std::fabs(localSize.x * scale.x) * ctx.pixelsPerUnit, std::fabs(localSize.y * scale.y) * ctx.pixelsPerUnit};
     // Screen y points down, so a counter-clockwise world rotation is clockwise on screen... negated.
@@ -72,7 +72,7 @@ void TextMesh::Draw(RenderContext& ctx) const {
     const Vector2 measured = ctx.engine.backend().MeasureText(text, fontPx);
     DrawItem item;
     item.kind = DrawItem::Kind::Text;
-    item.objectPath = gameObject()->path();
+    item.objectPath = gameObject()->sharedPath();
     item.text = text;
     item.fontPixels = fontPx;
     item.align = alignment;

@@ -320,7 +320,7 @@ std::shared_ptr<GameObject> SceneBuilder::BuildObject(const Json& node, GameObje
     auto go = std::make_shared<GameObject>(engine_, name);
     go->isTemplate_ = true;  // not live until adopted
     if (parent) {
-        go->parent_ = parent;
+        go->parent_ = parent;  // a new object: no path of it is kept yet
         parent->children_.push_back(go);
     }
     for (auto it = node.begin(); it != node.end(); ++it) {

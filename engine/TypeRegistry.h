@@ -135,6 +135,8 @@ struct TypeInfo {
     std::type_index type = std::type_index(typeid(void));
     /// Lower runs first among Start, Update and LateUpdate steps of one frame.
     int executionOrder = 0;
+    /// The class number of the type (see ComponentCast).
+    int classId = -1;
     std::function<std::shared_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
@@ -238,6 +240,7 @@ TypeBuilder<T> TypeRegistry::Register(std::string name, int executionOrder) {
     info->name = name;
     info->type = std::type_index(typeid(T));
     info->executionOrder = executionOrder;
+    info->classId = detail::ComponentClassId<T>();
     info->create = [] { return std::make_shared<T>(); };
     TypeInfo& ref = *info;
     byType_[info->type] = info.get();

@@ -40,7 +40,7 @@ DrawItem Graphic::MakeQuad(const UiDrawContext& ctx, const Rect& local) const {
     const Vector3 scale = t.lossyScale();
     const float ppu = ctx.PixelsPerUnit();
     DrawItem item;
-    item.objectPath = gameObject()->path();
+    item.objectPath = gameObject()->sharedPath();
     item.center = ctx.ToScreen(t.TransformPoint({local.x + local.width / 2, local.y + local.height / 2, 0}));
     item.size = {std::fabs(local.width * scale.x) * ppu, std::fabs(local.height * scale.y) * ppu};
     // Screen y points down, so the world's counter-clockwise angle is clockwise on screen.

@@ -249,8 +249,13 @@ void UiSystem::OnInput(Engine& engine) {
 }
 
 void UiSystem::BeforeRender(Engine& engine) {
-    for (ScrollRect* s : engine.FindObjectsOfType<ScrollRect>())
-        if (s->enabled()) s->Tick(engine.time().unscaledDeltaTime());
+    if (scrollsVersion_ != engine.structureVersion()) {
+        scrolls_ = engine.FindObjectsOfType<ScrollRect>(true);
+        scrollsVersion_ = engine.structureVersion();
+    }
+    for (ScrollRect* s : scrolls_)
+        if (!s->isDestroyed() && s->enabled() && s->gameObject()->activeInHierarchy())
+            s->Tick(engine.time().unscaledDeltaTime());
     layout::Run(engine);
 }
 

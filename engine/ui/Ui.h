@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/Engine.h"
 #include "engine/Ref.h"
 
@@ -36,6 +38,9 @@ class UiSystem : public EngineSystem {
 
   private:
     Ref<Button> pressed_;
+    // The scroll views of the scene in creation order, made again after each structural change.
+    std::vector<ScrollRect*> scrolls_;
+    unsigned long long scrollsVersion_ = 0;
     Ref<ScrollRect> scroll_;
     Vector2 pressScreen_;
     bool dragging_ = false;

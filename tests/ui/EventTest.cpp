@@ -198,6 +198,21 @@ TEST_F(ScrollTest, OverscrollSpringsBackToTheEnds) {
     EXPECT_NEAR(content->anchoredPosition.y, 600, 0.01f);
 }
 
+TEST_F(ScrollTest, AViewAddedLaterGlidesAndARemovedOneIsLeftAlone) {
+    auto* second = Add("Second", nullptr, {400, 400});
+    auto* secondContent = Add("SecondContent", second->gameObject(), {400, 4000});
+    auto* added = second->gameObject()->AddComponent<ScrollRect>();
+    added->content = secondContent->refAs<RectTransform>();
+    added->velocity = {0, 500};
+    h.Step();
+    EXPECT_GT(secondContent->anchoredPosition.y, 0);
+    h.engine().DestroyImmediate(second->gameObject());
+    h.Step();
+    scroll->velocity = {0, 500};
+    h.Step();
+    EXPECT_GT(content->anchoredPosition.y, 0);
+}
+
 }  // namespace
 
 }  // namespace uitest
