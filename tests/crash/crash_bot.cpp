@@ -256,7 +256,7 @@ int QuizReplay(const std::string& dir, int w, int h, const std::string& out) {
 
 // ---- word blocks ----------------------------------------------------------------------------------
 
-constexpr int kWordBlocksLevelsPerRun = 4;
+constexpr int kWordBlocksLevelsPerRun = 6;
 
 // Paths through the unfound tiles that spell every unfound word, each tile used once.
 bool FindPaths(const BoardState& s, const std::vector<std::u16string>& words, size_t w,
