@@ -13,7 +13,8 @@ ROUNDS="${1:?usage: scripts/crash-test.sh ROUNDS}"
 scripts/deps.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 [ -f "$BUILD_DIR/build.ninja" ] || cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" -j "${BUILD_JOBS:-$(nproc)}" --target wordpuzzle crash_bot >/dev/null
+cmake --build "$BUILD_DIR" -j "${BUILD_JOBS:-$(nproc)}" --target wordpuzzle crash_bot > "${TMPDIR:-/tmp}/wp-crash-build.log" 2>&1 ||
+  { cat "${TMPDIR:-/tmp}/wp-crash-build.log"; exit 1; }
 GAME="$BUILD_DIR/app/wordpuzzle"
 BOT="$BUILD_DIR/tests/crash/crash_bot"
 MAX_DELAY_MS="${CRASH_MAX_DELAY_MS:-4000}"
