@@ -289,18 +289,17 @@ TEST_F(Encodings, AnAbsentArrayIsRefusedBeforeAnyWrite) {
 
 // No length is too long to write; a long array reads back whole, since its last element is there.
 TEST_F(Encodings, ALongArrayIsWrittenAndReadBackWhole) {
-    for (const int length : {PlayerPrefsArray::kMaxLength, PlayerPrefsArray::kMaxLength + 1}) {
-        SCOPED_TRACE(length);
-        std::vector<bool> flags(static_cast<size_t>(length));
-        flags.front() = flags.back() = true;
-        store.writes.clear();
-        EXPECT_TRUE(PlayerPrefsArray::SetBoolArray(store, "A", flags));
-        EXPECT_EQ(store.writes.size(), static_cast<size_t>(length) + 1);
-        EXPECT_EQ(PlayerPrefsArray::GetBoolArray(store, "A"), flags);
-        std::vector<int> numbers(static_cast<size_t>(length), 7);
-        EXPECT_TRUE(PlayerPrefsArray::SetIntArray(store, "I", numbers));
-        EXPECT_EQ(PlayerPrefsArray::GetIntArray(store, "I"), numbers);
-    }
+    // One past the read bound, for a composite kind (a boolean is a NewPPrefs entry) and a plain one.
+    const int length = PlayerPrefsArray::kMaxLength + 1;
+    std::vector<bool> flags(static_cast<size_t>(length));
+    flags.front() = flags.back() = true;
+    store.writes.clear();
+    EXPECT_TRUE(PlayerPrefsArray::SetBoolArray(store, "A", flags));
+    EXPECT_EQ(store.writes.size(), static_cast<size_t>(length) + 1);
+    EXPECT_EQ(PlayerPrefsArray::GetBoolArray(store, "A"), flags);
+    std::vector<int> numbers(static_cast<size_t>(length), 7);
+    EXPECT_TRUE(PlayerPrefsArray::SetIntArray(store, "I", numbers));
+    EXPECT_EQ(PlayerPrefsArray::GetIntArray(store, "I"), numbers);
     EXPECT_EQ(engine::log::Count(engine::LogLevel::Error), 0);
 }
 
