@@ -242,6 +242,14 @@ void GameManager::StartLevel(Level& level) {
         engine::log::Error("Could not load WordBoard with the boardId: " + id);
         return;
     }
+    // A side the letter board cannot lay out would also be saved, and the whole save refused at the
+    // next start: such a board is not started at all.
+    if (board->size < 1 || board->size > LetterBoard::kMaxBoardSize) {
+        engine::log::Error("[GameManager] The board " + id + " has the size " + std::to_string(board->size) +
+                           ", not a side from 1 to " + std::to_string(LetterBoard::kMaxBoardSize) +
+                           "; the level is not started");
+        return;
+    }
     activeLevel_ = std::make_pair(level.category, level.index);
     RefreshActiveLevelCopy();
     activeBoardState_ = GetSavedBoardState(id);

@@ -292,3 +292,30 @@ TEST(SaveData, AFolderInPlaceOfTheSaveIsLeftAlone) {
     EXPECT_TRUE(std::filesystem::is_directory(run.SavePath() + "/keep"));
     EXPECT_FALSE(std::filesystem::exists(run.SavePath() + ".corrupt"));
 }
+
+// A board file whose side the board cannot lay out is not started, so it never reaches the save,
+// which would otherwise be refused whole at the next start.
+TEST(SaveData, ABoardTooLargeToPlayIsNotStartedNorSaved) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("wp-big-board-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Resources" / "Boards");
+    std::string tiles;
+    for (int i = 0; i < 33 * 33; ++i) tiles += "11A";
+    std::ofstream(root / "Resources" / "Boards" / "Animals_0.csv") << "Animals_0,33,CAT_DOG_OWL," << tiles;
+    const std::string previous = Utilities::ResourcesRoot();
+    Utilities::SetResourcesRoot(root.string());
+    {
+        WordBlocksRun run;
+        run.WriteSave(R"({"currentHints":2,"completedLevels":[]})");
+        ASSERT_TRUE(run.Load());
+        engine::log::Clear();
+        run.ChooseCategory("Animals");
+        EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error,
+                                          "The board Animals_0 has the size 33, not a side from 1 to 32"));
+        EXPECT_FALSE(run.gm()->ActiveLevel().has_value());
+        EXPECT_TRUE(run.gm()->savedBoardStates().empty());
+        EXPECT_EQ(run.ReadFile(run.SavePath()), R"({"currentHints":2,"completedLevels":[]})");
+    }
+    Utilities::SetResourcesRoot(previous);
+    std::filesystem::remove_all(root);
+}
