@@ -306,16 +306,18 @@ std::string SceneBuilder::Where(const std::string& path) const {
 }
 
 std::shared_ptr<GameObject> SceneBuilder::BuildObject(const Json& node, GameObject* parent,
-                                                      const std::string& parentPath, std::string& error) {
+                                                      const std::string& parentPath, std::string& error,
+                                                      const std::string* givenName) {
     if (!node.is_object()) {
         error = Where(parentPath + "/?") + ": expected an object description";
         return nullptr;
     }
-    if (!node.contains("name") || !node["name"].is_string()) {
+    const auto nameIt = node.find("name");
+    if (!givenName && (nameIt == node.end() || !nameIt->is_string())) {
         error = Where(parentPath.empty() ? "?" : parentPath + "/?") + ", field \"name\": expected a text";
         return nullptr;
     }
-    const std::string name = node["name"].get<std::string>();
+    const std::string& name = givenName ? *givenName : nameIt->get_ref<const std::string&>();
     const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     auto go = std::make_shared<GameObject>(engine_, name);
     go->isTemplate_ = true;  // not live until adopted
@@ -375,58 +377,88 @@ bool SceneBuilder::ReadComponent(GameObject& go, const std::string& path, const 
         error = Where(path) + ": a component needs a \"type\"";
         return false;
     }
-    const std::string typeName = node["type"].get<std::string>();
+    const std::string& typeName = node["type"].get_ref<const std::string&>();
     const TypeInfo* info = engine_.registry().Find(typeName);
-    const std::string where = Where(path) + ", component \"" + typeName + "\"";
+    // The place of a fault, written out only when there is one.
+    const auto where = [&] { return Where(path) + ", component \"" + typeName + "\""; };
     if (!info) {
-        error = where + ": unknown component type";
+        error = where() + ": unknown component type";
         return false;
     }
     std::shared_ptr<Component> comp = info->create();
     comp->type_ = info;
-    Json fields = Json::object();
-    if (node.contains("$include")) {
-        if (!node["$include"].is_string()) {
-            error = where + ", field \"$include\": expected a file path";
+    std::shared_ptr<const Json> included;
+    if (const auto inc = node.find("$include"); inc != node.end()) {
+        if (!inc->is_string()) {
+            error = where() + ", field \"$include\": expected a file path";
             return false;
         }
-        const std::string rel = node["$include"].get<std::string>();
+        const std::string& rel = inc->get_ref<const std::string&>();
         if (rel.find("..") != std::string::npos || rel.starts_with("/")) {
-            error = where + ", field \"$include\": the path must stay inside the data folder";
+            error = where() + ", field \"$include\": the path must stay inside the data folder";
             return false;
         }
-        std::string jerr;
-        auto inc = ReadJsonFile(engine_.dataDir() + "/" + rel, jerr);
-        if (!inc || !inc->is_object()) {
-            error = where + ", field \"$include\": " + (inc ? rel + " is not a JSON object" : jerr);
-            return false;
-        }
-        for (auto it = inc->begin(); it != inc->end(); ++it) fields[it.key()] = it.value();
-    }
-    for (auto it = node.begin(); it != node.end(); ++it)
-        if (it.key() != "type" && it.key() != "$include") fields[it.key()] = it.value();
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-        const std::string& key = it.key();
-        if (key == "enabled") {
-            if (!it.value().is_boolean()) {
-                error = where + ", field \"enabled\": expected true or false";
+        const std::string file = engine_.dataDir() + "/" + rel;
+        if (auto cached = scene_.includes.find(file); cached != scene_.includes.end()) {
+            included = cached->second;
+        } else {
+            std::string jerr;
+            auto read = ReadJsonFile(file, jerr);
+            if (!read || !read->is_object()) {
+                error = where() + ", field \"$include\": " + (read ? rel + " is not a JSON object" : jerr);
                 return false;
             }
-            comp->enabled_ = it.value().get<bool>();
+            included = std::make_shared<const Json>(std::move(*read));
+            scene_.includes.emplace(file, included);
+        }
+    }
+    // The included fields and the inline ones (which win), in key order, read in place.
+    std::vector<std::pair<const std::string*, const Json*>> fields;
+    {
+        const Json empty = Json::object();
+        const Json& from = included ? *included : empty;
+        auto a = from.begin();
+        auto b = node.begin();
+        const auto skipOwn = [&] {
+            while (b != node.end() && (b.key() == "type" || b.key() == "$include")) ++b;
+        };
+        skipOwn();
+        while (a != from.end() || b != node.end()) {
+            if (b == node.end() || (a != from.end() && a.key() < b.key())) {
+                fields.emplace_back(&a.key(), &a.value());
+                ++a;
+            } else {
+                if (a != from.end() && a.key() == b.key()) ++a;
+                fields.emplace_back(&b.key(), &b.value());
+                ++b;
+                skipOwn();
+            }
+        }
+    }
+    for (const auto& [keyPtr, valuePtr] : fields) {
+        const std::string& key = *keyPtr;
+        const Json& value = *valuePtr;
+        if (key == "enabled") {
+            if (!value.is_boolean()) {
+                error = where() + ", field \"enabled\": expected true or false";
+                return false;
+            }
+            comp->enabled_ = value.get<bool>();
             continue;
         }
         const FieldInfo* field = info->FindField(key);
         if (!field) {
-            error = where + ", field \"" + key + "\": unknown field";
+            error = where() + ", field \"" + key + "\": unknown field";
             return false;
         }
         const size_t before = ctx_.deferred.size();
-        std::string err = field->read(*comp, it.value(), ctx_);
+        std::string err = field->read(*comp, value, ctx_);
         if (!err.empty()) {
-            error = where + ", field \"" + key + "\": " + err;
+            error = where() + ", field \"" + key + "\": " + err;
             return false;
         }
-        for (size_t i = before; i < ctx_.deferred.size(); ++i) deferredWhere_.push_back(where + ", field \"" + key + "\"");
+        for (size_t i = before; i < ctx_.deferred.size(); ++i)
+            deferredWhere_.push_back({path, &info->name, &field->name});
     }
     go.AddComponent(std::move(comp), info->type);
     return true;
@@ -436,7 +468,12 @@ bool SceneBuilder::Finish(std::string& error) {
     for (size_t i = 0; i < ctx_.deferred.size(); ++i) {
         std::string err = ctx_.deferred[i]();
         if (!err.empty()) {
-            error = (i < deferredWhere_.size() ? deferredWhere_[i] : "Scene file \"" + scene_.file + "\"") + ": " + err;
+            const std::string place = i < deferredWhere_.size()
+                                          ? Where(deferredWhere_[i].path) + ", component \"" +
+                                                *deferredWhere_[i].type + "\", field \"" +
+                                                *deferredWhere_[i].field + "\""
+                                          : "Scene file \"" + scene_.file + "\"";
+            error = place + ": " + err;
             return false;
         }
     }
@@ -461,12 +498,11 @@ std::vector<std::shared_ptr<GameObject>> SceneBuilder::BuildScene(std::string& e
 
 std::shared_ptr<GameObject> SceneBuilder::BuildTemplate(const TemplateDef& tmpl, std::string& error) {
     stagedRoots_ = nullptr;
-    Json node = tmpl.node;
-    node["name"] = tmpl.name;
     // References inside a template resolve against the copy being built.
     templateRoot_ = nullptr;
     std::string err;
-    auto built = BuildObject(node, nullptr, "", err);
+    static const Json kEmptyObject = Json::object();  // a template written as null has no fields
+    auto built = BuildObject(tmpl.node.is_null() ? kEmptyObject : tmpl.node, nullptr, "", err, &tmpl.name);
     if (!built) {
         error = err;
         return nullptr;

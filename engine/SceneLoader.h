@@ -24,6 +24,8 @@ struct SceneDef {
     std::string name;
     Json objects;  ///< the array of root objects
     std::map<std::string, std::shared_ptr<TemplateDef>, std::less<>> templates;
+    /// The "$include" files of the scene by full path, read once and kept as long as the scene is.
+    mutable std::map<std::string, std::shared_ptr<const Json>, std::less<>> includes;
 };
 
 /// Deepest nesting of objects and arrays a JSON file may have (a scene object takes two levels).
@@ -50,18 +52,25 @@ public:
     std::shared_ptr<GameObject> BuildTemplate(const TemplateDef& tmpl, std::string& error);
 
 private:
-    std::shared_ptr<GameObject> BuildObject(const Json& node, GameObject* parent, const std::string& parentPath,
-                                            std::string& error);
-    bool ReadComponent(GameObject& go, const std::string& path, const Json& node, std::string& error);
-    bool Finish(std::string& error);
-    std::string Where(const std::string& path) const;
+  // `name` replaces the node's own name when given (a template's copy).
+  std::shared_ptr<GameObject> BuildObject(const Json& node, GameObject* parent, const std::string& parentPath,
+                                          std::string& error, const std::string* name = nullptr);
+  bool ReadComponent(GameObject& go, const std::string& path, const Json& node, std::string& error);
+  bool Finish(std::string& error);
+  std::string Where(const std::string& path) const;
 
-    Engine& engine_;
-    const SceneDef& scene_;
-    LoadContext ctx_;
-    std::vector<std::shared_ptr<GameObject>>* stagedRoots_ = nullptr;
-    GameObject* templateRoot_ = nullptr;
-    std::vector<std::string> deferredWhere_;
+  Engine& engine_;
+  const SceneDef& scene_;
+  LoadContext ctx_;
+  std::vector<std::shared_ptr<GameObject>>* stagedRoots_ = nullptr;
+  GameObject* templateRoot_ = nullptr;
+  // Where each deferred reference was read, made into text only when one fails.
+  struct DeferredWhere {
+      std::string path;
+      const std::string* type;
+      const std::string* field;
+  };
+  std::vector<DeferredWhere> deferredWhere_;
 };
 
 }  // namespace engine

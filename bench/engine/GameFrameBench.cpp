@@ -103,20 +103,15 @@ bool Reach(GameRun& run, const Page& page, benchmark::State& state) {
 }
 
 // An idle frame of a page: nothing is tapped, the page only runs its per-frame steps.
-void BM_QuizPageFrame(benchmark::State& state) {
-    const Page& page = kPages[state.range(0)];
-    state.SetLabel(page.name);
+void QuizPageFrame(benchmark::State& state, const Page& page) {
     GameRun run("Quiz", 1080, 1920);
     if (!Reach(run, page, state)) return;
     for (auto _ : state) run.h->Step();
 }
-BENCHMARK(BM_QuizPageFrame)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 // A page change as the shell makes it: the camera stays where it was moved, "Quiz" is built again,
 // and its first frame runs (the level, the lists and the grids are built).
-void BM_QuizPageChange(benchmark::State& state) {
-    const Page& page = kPages[state.range(0)];
-    state.SetLabel(page.name);
+void QuizPageChange(benchmark::State& state, const Page& page) {
     GameRun run("Quiz", 1080, 1920);
     if (!Reach(run, page, state)) return;
     const std::string file = run.h->engine().dataDir() + "/scenes/Quiz.json";
@@ -128,7 +123,6 @@ void BM_QuizPageChange(benchmark::State& state) {
         run.h->Step();
     }
 }
-BENCHMARK(BM_QuizPageChange)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 // A word-blocks level in play (one word found), on the 720 x 1152 window its replay was made for.
 void BM_WordBlocksLevelFrame(benchmark::State& state) {
@@ -156,6 +150,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_folder = pattern;
+    for (const Page& page : kPages) {
+        benchmark::RegisterBenchmark((std::string("BM_QuizPageFrame/") + page.name).c_str(),
+                                     [&page](benchmark::State& state) { QuizPageFrame(state, page); })
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("BM_QuizPageChange/") + page.name).c_str(),
+                                     [&page](benchmark::State& state) { QuizPageChange(state, page); })
+            ->Unit(benchmark::kMicrosecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,9 +2,11 @@
 // once with the writes of the frame in one transaction, once committing every write on its own.
 // Prints both times and their ratio.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -63,6 +65,129 @@ void SolvedFlags(benchmark::State& state, bool eachWrite) {
     }
 }
 
+// Counts the syncs SQLite asks of the disk: a file layer over the default one that forwards every call.
+long long g_syncs = 0;
+sqlite3_vfs* g_baseVfs = nullptr;
+sqlite3_vfs g_countingVfs;
+sqlite3_io_methods g_countingMethods;
+
+struct CountingFile {
+    sqlite3_file base;
+    sqlite3_file* real;
+};
+
+sqlite3_file* Real(sqlite3_file* f) {
+    return reinterpret_cast<CountingFile*>(f)->real;
+}
+
+int CountingOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    auto* f = reinterpret_cast<CountingFile*>(file);
+    f->real = static_cast<sqlite3_file*>(sqlite3_malloc(g_baseVfs->szOsFile));
+    if (!f->real) return SQLITE_NOMEM;
+    std::memset(f->real, 0, static_cast<size_t>(g_baseVfs->szOsFile));
+    const int rc = g_baseVfs->xOpen(g_baseVfs, name, f->real, flags, outFlags);
+    if (rc != SQLITE_OK || !f->real->pMethods) {
+        sqlite3_free(f->real);
+        f->real = nullptr;
+        f->base.pMethods = nullptr;
+        return rc;
+    }
+    f->base.pMethods = &g_countingMethods;
+    return rc;
+}
+
+void InstallCountingVfs() {
+    g_baseVfs = sqlite3_vfs_find(nullptr);
+    g_countingVfs = *g_baseVfs;
+    g_countingVfs.zName = "counting";
+    g_countingVfs.szOsFile = static_cast<int>(sizeof(CountingFile));
+    g_countingVfs.xOpen = CountingOpen;
+    g_countingMethods.iVersion = 1;
+    g_countingMethods.xClose = [](sqlite3_file* f) {
+        sqlite3_file* real = Real(f);
+        const int rc = real->pMethods->xClose(real);
+        sqlite3_free(real);
+        return rc;
+    };
+    g_countingMethods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+        return Real(f)->pMethods->xRead(Real(f), b, n, o);
+    };
+    g_countingMethods.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+        return Real(f)->pMethods->xWrite(Real(f), b, n, o);
+    };
+    g_countingMethods.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) {
+        return Real(f)->pMethods->xTruncate(Real(f), n);
+    };
+    g_countingMethods.xSync = [](sqlite3_file* f, int flags) {
+        ++g_syncs;
+        return Real(f)->pMethods->xSync(Real(f), flags);
+    };
+    g_countingMethods.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) {
+        return Real(f)->pMethods->xFileSize(Real(f), n);
+    };
+    g_countingMethods.xLock = [](sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); };
+    g_countingMethods.xUnlock = [](sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); };
+    g_countingMethods.xCheckReservedLock = [](sqlite3_file* f, int* r) {
+        return Real(f)->pMethods->xCheckReservedLock(Real(f), r);
+    };
+    g_countingMethods.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+        return Real(f)->pMethods->xFileControl(Real(f), op, arg);
+    };
+    g_countingMethods.xSectorSize = [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); };
+    g_countingMethods.xDeviceCharacteristics = [](sqlite3_file* f) {
+        return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
+    };
+    // Version 2: shared memory, which the write-ahead log needs.
+    g_countingMethods.iVersion = 2;
+    g_countingMethods.xShmMap = [](sqlite3_file* f, int pg, int sz, int extend, void volatile** p) {
+        return Real(f)->pMethods->xShmMap(Real(f), pg, sz, extend, p);
+    };
+    g_countingMethods.xShmLock = [](sqlite3_file* f, int off, int n, int flags) {
+        return Real(f)->pMethods->xShmLock(Real(f), off, n, flags);
+    };
+    g_countingMethods.xShmBarrier = [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); };
+    g_countingMethods.xShmUnmap = [](sqlite3_file* f, int del) {
+        return Real(f)->pMethods->xShmUnmap(Real(f), del);
+    };
+    sqlite3_vfs_register(&g_countingVfs, 1);
+}
+
+// One frame of the game that writes the solved flags of a 100-level category (101 writes: the length and
+// one entry per level, one more level solved each frame), committed at its end: CPU time and syncs.
+void BM_SettingsFrame101Writes(benchmark::State& state) {
+    auto store = SettingsStore::Open(g_folder + "/frame101");
+    std::vector<bool> flags(100, false);
+    PlayerPrefsArray::SetBoolArray(*store, "completedWordsDramas", flags);
+    store->Commit();
+    int level = 0;
+    const long long before = g_syncs;
+    for (auto _ : state) {
+        flags[static_cast<size_t>(level++ % 100)] = true;
+        if (level % 100 == 0) flags.assign(100, false);
+        PlayerPrefsArray::SetBoolArray(*store, "completedWordsDramas", flags);
+        store->Commit();
+    }
+    state.counters["syncs"] =
+        benchmark::Counter(static_cast<double>(g_syncs - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SettingsFrame101Writes)->Unit(benchmark::kMicrosecond);
+
+// A frame that only reads (the flags read back) must not sync.
+void BM_SettingsFrameOnlyReads(benchmark::State& state) {
+    auto store = SettingsStore::Open(g_folder + "/reads");
+    PlayerPrefsArray::SetBoolArray(*store, "completedWordsDramas", std::vector<bool>(100, true));
+    store->Commit();
+    const long long before = g_syncs;
+    for (auto _ : state) {
+        auto back = PlayerPrefsArray::GetBoolArray(*store, "completedWordsDramas");
+        benchmark::DoNotOptimize(back);
+        store->Commit();
+    }
+    state.counters["syncs"] =
+        benchmark::Counter(static_cast<double>(g_syncs - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SettingsFrameOnlyReads)->Unit(benchmark::kMicrosecond);
+
 void BM_SolvedFlags_FrameTransaction(benchmark::State& state) {
     SolvedFlags(state, false);
 }
@@ -115,6 +240,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_folder = pattern;
+    InstallCountingVfs();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
