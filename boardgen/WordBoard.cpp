@@ -25,9 +25,13 @@ void Stopwatch::Stop() {
 }
 
 int64_t Stopwatch::ElapsedMilliseconds() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Elapsed()).count();
+}
+
+std::chrono::steady_clock::duration Stopwatch::Elapsed() const {
     auto total = accumulated_;
     if (running_) total += Clock::now() - started_;
-    return std::chrono::duration_cast<std::chrono::milliseconds>(total).count();
+    return total;
 }
 
 }  // namespace boardgen

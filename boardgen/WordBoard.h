@@ -28,6 +28,8 @@ class Stopwatch {
     void Stop();
     /// Whole milliseconds counted so far (running or stopped).
     int64_t ElapsedMilliseconds() const;
+    /// The same, unrounded.
+    std::chrono::steady_clock::duration Elapsed() const;
     bool IsRunning() const { return running_; }
 
   private:

@@ -198,7 +198,8 @@ void BM_AbortLatency(benchmark::State& state) {
 BENCHMARK(BM_AbortLatency)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // How far past its budget an attempt runs: 100-letter searches with a 10 ms budget and a poller that
-// sleeps on the workers' signal; from the budget's end to the return of the abandoned worker's task.
+// sleeps on the workers' signal; the abandoned attempt's search time (its stopwatch, which an abandoned
+// worker never stops) when its task has returned, less the budget.
 void BM_BudgetOverrun(benchmark::State& state) {
     constexpr int kAttempts = 40;
     constexpr int64_t kBudget = 10;
@@ -215,7 +216,6 @@ void BM_BudgetOverrun(benchmark::State& state) {
                 creator.StartCreatingBoard(
                     "o", DrawList(100, random), [](std::shared_ptr<WordBoard>) {}, kBudget);
             const auto record = WordBoardCreatorAccess::Active(creator)[0];
-            const auto started = Clock::now();
             bool restarted = false;
             for (;;) {
                 const uint64_t seen = changes->Changes();
@@ -227,7 +227,7 @@ void BM_BudgetOverrun(benchmark::State& state) {
             }
             if (!restarted) continue;  // finished within its budget
             while (!record.thread->finished.load(std::memory_order_acquire)) std::this_thread::yield();
-            overruns.push_back(Ms(Clock::now() - started) - static_cast<double>(kBudget));
+            overruns.push_back(Ms(record.board->stopwatch->Elapsed()) - static_cast<double>(kBudget));
         }
         creator.AbortBoardCreation("o");
     }
