@@ -301,7 +301,8 @@ void SdlBackend::Present(const DrawList& list) {
     }
     m.redraw = false;
     ++m.presents.drawn;
-    m.painter->Draw(list, m.width, m.height);
+    SDL_Surface* target = m.surface ? m.surface : (m.software && m.window ? SDL_GetWindowSurface(m.window) : nullptr);
+    m.painter->Draw(list, m.width, m.height, target);
     if (!m.screenshotPaths.empty()) m.WriteScreenshots();
     SDL_RenderPresent(m.renderer);
     m.presentedThisFrame = true;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/Log.h"
 #include "engine/ui/TextLayout.h"
@@ -87,17 +90,27 @@ SDL_Rect FillRect(const DrawItem& item) {
             std::max(1, Trunc(item.size.x)), std::max(1, Trunc(item.size.y))};
 }
 
-// The four pieces of r around inner (an inner that misses r leaves r whole).
-std::vector<SDL_Rect> Around(const SDL_Rect& r, const SDL_Rect& inner) {
+// The pieces of r around inner (up to four; an inner that misses r leaves r whole).
+struct Pieces {
+    SDL_Rect rects[4];
+    int count = 0;
+    const SDL_Rect* begin() const { return rects; }
+    const SDL_Rect* end() const { return rects + count; }
+};
+
+Pieces Around(const SDL_Rect& r, const SDL_Rect& inner) {
+    Pieces out;
     const SDL_Rect in = Intersect(r, inner);
-    if (Empty(in)) return {r};
-    std::vector<SDL_Rect> out;
+    if (Empty(in)) {
+        out.rects[out.count++] = r;
+        return out;
+    }
     const SDL_Rect pieces[4] = {{r.x, r.y, r.w, in.y - r.y},
                                 {r.x, in.y + in.h, r.w, r.y + r.h - in.y - in.h},
                                 {r.x, in.y, in.x - r.x, in.h},
                                 {in.x + in.w, in.y, r.x + r.w - in.x - in.w, in.h}};
     for (const SDL_Rect& p : pieces)
-        if (!Empty(p)) out.push_back(p);
+        if (!Empty(p)) out.rects[out.count++] = p;
     return out;
 }
 
@@ -179,6 +192,55 @@ SDL_Rect InkBox(const SDL_Surface* s) {
     return x1 < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+// One pixel of straight-alpha src over an opaque one: (s * a + d * (255 - a)) / 255 per channel.
+Uint32 BlendPixel(Uint32 sp, Uint32 dp) {
+    const Uint32 a = sp >> 24, ia = 255 - a;
+    Uint32 out = 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const Uint32 v = ((sp >> shift) & 0xFF) * a + ((dp >> shift) & 0xFF) * ia + 128;
+        out |= ((v + (v >> 8)) >> 8) << shift;
+    }
+    return out;
+}
+
+// Straight-alpha src (ARGB8888) over an opaque 32-bit target at dst, inside clip; four pixels at a
+// time where SSE2 is there.
+void BlendInto(SDL_Surface* target, const SDL_Surface* src, const SDL_Rect& dst, const SDL_Rect& clip) {
+    const SDL_Rect r = Intersect(Intersect(dst, clip), SDL_Rect{0, 0, target->w, target->h});
+    if (Empty(r)) return;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const auto* s = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) +
+                                                        (y - dst.y) * src->pitch) +
+                        (r.x - dst.x);
+        auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch) + r.x;
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+        const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; x + 4 <= r.w; x += 4) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            const __m128i a32 = _mm_srli_epi32(sv, 24);
+            const __m128i a16 = _mm_packs_epi32(a32, a32);    // a0 a1 a2 a3 a0 a1 a2 a3
+            const __m128i a2 = _mm_unpacklo_epi16(a16, a16);  // a0 a0 a1 a1 a2 a2 a3 a3
+            const __m128i alo = _mm_unpacklo_epi32(a2, a2), ahi = _mm_unpackhi_epi32(a2, a2);
+            const auto mix = [&](__m128i sc, __m128i dc, __m128i a) {
+                const __m128i v = _mm_add_epi16(
+                    _mm_add_epi16(_mm_mullo_epi16(sc, a), _mm_mullo_epi16(dc, _mm_sub_epi16(full, a))), half);
+                return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+            };
+            const __m128i lo = mix(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), alo);
+            const __m128i hi = mix(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), ahi);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
+                             _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+        }
+#endif
+        for (; x < r.w; ++x) d[x] = BlendPixel(s[x], d[x]);
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+}
+
 std::string TextKey(const DrawItem& item) {
     const SDL_Color c = ColorOf(item.color);
     return std::to_string(std::lround(item.fontPixels)) + "|" +
@@ -210,6 +272,8 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, SDL_Surface* s, const char* wha
 constexpr unsigned long long kIdleFrames = 600;
 constexpr size_t kMaxTexts = 1024;
 constexpr size_t kMaxPictures = 256;
+// Records looked at, at most, to tell what lies under a region.
+constexpr int kSearchBudget = 512;
 // Corners of a larger radius are drawn as triangles rather than kept as a picture (4 MB at most).
 constexpr int kMaxCornerRadius = 512;
 // Pictures larger than this are scaled as they are drawn rather than kept scaled.
@@ -253,7 +317,10 @@ Painter::~Painter() {
 }
 
 void Painter::ClearTexts() {
-    for (auto& [k, t] : texts_) SDL_DestroyTexture(t.texture);
+    for (auto& [k, t] : texts_) {
+        SDL_DestroyTexture(t.texture);
+        SDL_FreeSurface(t.pixels);
+    }
     texts_.clear();
     for (auto& [k, s] : textSurfaces_) SDL_FreeSurface(s.surface);
     textSurfaces_.clear();
@@ -265,8 +332,13 @@ Painter::Stats Painter::stats() const {
     return s;
 }
 
-void Painter::Draw(const DrawList& list, int width, int height) {
+void Painter::Draw(const DrawList& list, int width, int height, SDL_Surface* target) {
     ++frame_;
+    // Only a 32-bit target of the same channel layout as the text pixels is written straight.
+    target_ = target && (target->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                         target->format->format == SDL_PIXELFORMAT_RGB888)
+                  ? target
+                  : nullptr;
     drawn_.clear();
     const SDL_Rect screen{0, 0, width, height};
     // What the last opaque fill (or clearing pass) covering the whole screen hides is not drawn at all.
@@ -359,16 +431,18 @@ void Painter::Record(const SDL_Rect& r, const SDL_Rect& clip, bool plain, SDL_Co
 
 bool Painter::PlainUnder(const SDL_Rect& r, SDL_Color& under) const {
     bool found = false;
-    int budget = 32;
+    int budget = kSearchBudget;
     return !Empty(r) && PlainCover(r, drawn_.size(), under, found, budget);
 }
 
 bool Painter::PlainCover(const SDL_Rect& r, size_t below, SDL_Color& color, bool& found, int& budget) const {
     for (size_t k = below; k-- > 0;) {
+        // Every record looked at counts: a long search is given up as "not plain".
+        if (--budget < 0) return false;
         const Drawn& d = drawn_[k];
         const SDL_Rect both = Intersect(d.rect, r);
         if (Empty(both)) continue;
-        if (!d.plain || --budget < 0) return false;
+        if (!d.plain) return false;
         if (found && (d.color.r != color.r || d.color.g != color.g || d.color.b != color.b)) return false;
         color = d.color;
         found = true;
@@ -406,9 +480,9 @@ void Painter::SplitOverPlain(const SDL_Rect& r, size_t below, SDL_Color c, int& 
                              std::vector<SDL_Rect>& blended) const {
     for (size_t k = below; k-- > 0;) {
         const Drawn& d = drawn_[k];
+        if (--budget < 0) break;
         const SDL_Rect both = Intersect(d.rect, r);
         if (Empty(both)) continue;
-        if (--budget < 0) break;
         if (d.plain)
             plain.push_back({both, BlendOver(d.color, c)});
         else
@@ -430,7 +504,7 @@ void Painter::TranslucentRect(const SDL_Rect& r, SDL_Color c, const SDL_Rect& cl
     if (Empty(in)) return;
     std::vector<std::pair<SDL_Rect, SDL_Color>> plain;
     std::vector<SDL_Rect> blended;
-    int budget = 32;
+    int budget = kSearchBudget;
     SplitOverPlain(in, drawn_.size(), c, budget, plain, blended);
     for (const auto& [part, color] : plain) PlainRect(part, color, clip);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -650,7 +724,10 @@ const Painter::Cached* Painter::TextTexture(const DrawItem& item, const DrawItem
                     entry.offsetY = ink.y - by;
                     entry.width = ink.w;
                     entry.height = ink.h;
-                    SDL_FreeSurface(cut);
+                    if (software_ && !entry.opaque)
+                        entry.pixels = cut;
+                    else
+                        SDL_FreeSurface(cut);
                 }
             }
             SDL_FreeSurface(s);
@@ -689,8 +766,14 @@ void Painter::DrawText(const DrawItem& item, const DrawItem* over, const SDL_Rec
             if (laid->texture && laid->width == t->width && laid->height == t->height) t = laid;
         }
         if (!made_) ++stats_.textsReused;
-        SDL_SetTextureBlendMode(t->texture, t->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_RenderCopy(renderer_, t->texture, nullptr, &dst);
+        if (target_ && t->pixels && !t->opaque) {
+            // SDL's blit of translucent pixels is the slowest step of a software frame.
+            SDL_RenderFlush(renderer_);
+            BlendInto(target_, t->pixels, dst, clip);
+        } else {
+            SDL_SetTextureBlendMode(t->texture, t->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_RenderCopy(renderer_, t->texture, nullptr, &dst);
+        }
         Record(dst, clip, false);
         return;
     }
@@ -847,7 +930,10 @@ void Painter::DrawPicture(const DrawItem& item, const SDL_Rect& clip) {
 
 void Painter::Evict() {
     const auto freeTexture = [](auto& c) { SDL_DestroyTexture(c.texture); };
-    EvictIdle(texts_, frame_, kMaxTexts, freeTexture);
+    EvictIdle(texts_, frame_, kMaxTexts, [](Cached& c) {
+        SDL_DestroyTexture(c.texture);
+        SDL_FreeSurface(c.pixels);
+    });
     EvictIdle(textSurfaces_, frame_, kMaxTexts, [](Surface& s) { SDL_FreeSurface(s.surface); });
     EvictIdle(pictures_, frame_, kMaxPictures, freeTexture);
     EvictIdle(corners_, frame_, kMaxPictures, freeTexture);

@@ -29,7 +29,8 @@ class Painter {
     Painter& operator=(const Painter&) = delete;
 
     /// Draws the list onto the renderer's target of width x height pixels (does not present).
-    void Draw(const DrawList& list, int width, int height);
+    /// target: the software renderer's surface, if there is one, for blending texts straight into it.
+    void Draw(const DrawList& list, int width, int height, SDL_Surface* target = nullptr);
     /// Releases cached textures left undrawn for a while, and the oldest texts beyond a bound.
     void Evict();
     /// Releases every cached text.
@@ -47,6 +48,8 @@ class Painter {
   private:
     struct Cached {
         SDL_Texture* texture = nullptr;
+        /// The texture's pixels (ARGB8888), kept for texts blended straight into a software target.
+        SDL_Surface* pixels = nullptr;
         int width = 0, height = 0;
         /// Where the texture's top-left lies from the drawn box's (texts keep only their ink).
         int offsetX = 0, offsetY = 0;
@@ -97,6 +100,7 @@ class Painter {
     const Cached* ScaledPicture(const DrawItem& item, int w, int h, const SDL_Color* under);
 
     SDL_Renderer* renderer_;
+    SDL_Surface* target_ = nullptr;
     TextRenderer* text_;
     bool software_;
     unsigned long long frame_ = 0;
