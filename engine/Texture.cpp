@@ -19,7 +19,29 @@ Texture2D::Texture2D(int width, int height)
       id_(g_nextTextureId++),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0) {}
 
+Texture2D::Texture2D(FromFile, int width, int height, std::string source)
+    : width_(width), height_(height), id_(g_nextTextureId++), source_(std::move(source)), pending_(true) {}
+
+void Texture2D::Decode() const {
+    pending_ = false;
+    const size_t size = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(source_.c_str(), &w, &h, &n, 4);
+    if (!data || w != width_ || h != height_) {
+        log::Error("Texture2D: cannot decode picture \"" + source_ + "\": " +
+                   (data ? std::string("its size changed since it was opened") : stbi_failure_reason()) +
+                   "; it stays transparent");
+        stbi_image_free(data);
+        pixels_.assign(size, 0);
+        return;
+    }
+    pixels_.assign(data, data + size);
+    stbi_image_free(data);
+}
+
 bool Texture2D::CopyPixelsFrom(const Texture2D& src, int srcX, int srcY, int w, int h) {
+    if (pending_) Decode();
+    if (src.pending_) src.Decode();
     if (srcX < 0 || srcY < 0 || w < 0 || h < 0 || srcX + w > src.width_ || srcY + h > src.height_) {
         log::Error("Texture2D: rectangle (" + std::to_string(srcX) + ", " + std::to_string(srcY) + ", " +
                    std::to_string(w) + ", " + std::to_string(h) + ") lies outside the source texture of " +
@@ -37,12 +59,14 @@ bool Texture2D::CopyPixelsFrom(const Texture2D& src, int srcX, int srcY, int w, 
 }
 
 Color32 Texture2D::GetPixel(int x, int y) const {
+    if (pending_) Decode();
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
     const size_t i = (static_cast<size_t>(y) * width_ + x) * 4;
     return {pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]};
 }
 
 void Texture2D::SetPixel(int x, int y, Color32 c) {
+    if (pending_) Decode();
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     const size_t i = (static_cast<size_t>(y) * width_ + x) * 4;
     pixels_[i] = c.r;
@@ -53,16 +77,18 @@ void Texture2D::SetPixel(int x, int y, Color32 c) {
 
 std::shared_ptr<Texture2D> Texture2D::LoadPng(const std::string& path) {
     int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-    if (!data) {
+    if (!stbi_info(path.c_str(), &w, &h, &n) || w <= 0 || h <= 0) {
         log::Error("Texture2D: cannot read picture \"" + path + "\": " + stbi_failure_reason());
         return nullptr;
     }
-    auto tex = std::make_shared<Texture2D>(w, h);
-    std::copy_n(data, static_cast<size_t>(w) * h * 4, tex->pixels_.begin());
-    stbi_image_free(data);
-    tex->source_ = path;
-    return tex;
+    // Refused now, as decoding it would be: its pixels would not fit in memory.
+    constexpr long long kMaxPixels = 1LL << 26;
+    if (static_cast<long long>(w) * h > kMaxPixels) {
+        log::Error("Texture2D: cannot read picture \"" + path + "\": " + std::to_string(w) + "x" +
+                   std::to_string(h) + " is too large");
+        return nullptr;
+    }
+    return std::shared_ptr<Texture2D>(new Texture2D(FromFile{}, w, h, path));
 }
 
 bool Texture2D::WritePng(const std::string& path, int width, int height, const uint8_t* rgba) {

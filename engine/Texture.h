@@ -22,7 +22,11 @@ public:
     /// Where the texture was loaded from, or "" for one made at run time.
     const std::string& source() const { return source_; }
 
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    /// The pixels; a picture loaded from a file is decoded here, at the first use.
+    const std::vector<uint8_t>& pixels() const {
+        if (pending_) Decode();
+        return pixels_;
+    }
     /// Copies a rectangle (top-left origin) of RGBA8 pixels; clipped to both textures.
     /// Returns false and logs when the rectangle lies outside the source.
     bool CopyPixelsFrom(const Texture2D& src, int srcX, int srcY, int w, int h);
@@ -31,17 +35,24 @@ public:
     /// Publishes pixel changes to the renderer.
     void Apply() { ++version_; }
 
-    /// Decodes a PNG file; nullptr and an error line when it cannot be read.
+    /// A PNG file: its size is read now, its pixels at their first use (most pictures are not on the
+    /// first screen). nullptr and an error line when it is not a picture that can be read. Should the
+    /// decoding fail later, the pixels stay transparent and one error line says why.
     static std::shared_ptr<Texture2D> LoadPng(const std::string& path);
     /// Writes RGBA8 rows to a PNG file.
     static bool WritePng(const std::string& path, int width, int height, const uint8_t* rgba);
 
 private:
-    int width_, height_;
-    uint64_t id_;
-    uint64_t version_ = 1;
-    std::string source_;
-    std::vector<uint8_t> pixels_;
+  struct FromFile {};
+  Texture2D(FromFile, int width, int height, std::string source);
+  void Decode() const;
+
+  int width_, height_;
+  uint64_t id_;
+  uint64_t version_ = 1;
+  std::string source_;
+  mutable std::vector<uint8_t> pixels_;
+  mutable bool pending_ = false;  // loaded from source_ and not decoded yet
 };
 
 /// A rectangle of a texture, in pixels with its origin at the texture's top-left.

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "engine/Camera.h"
 #include "engine/Rendering.h"
@@ -63,6 +67,35 @@ TEST(Textures, ACopyOfARectangleOfPixels) {
     EXPECT_FALSE(part.CopyPixelsFrom(src, 3, 3, 2, 2));
     EXPECT_TRUE(log::Contains(LogLevel::Error, "outside the source texture"));
     EXPECT_EQ(part.GetPixel(9, 9), (Color32{0, 0, 0, 0})) << "reads outside are empty, not out of bounds";
+}
+
+TEST(Textures, APictureFileIsDecodedAtItsFirstUseAndAFileSpoiltMeanwhileStaysTransparent) {
+    log::SetEcho(false);
+    const std::string dir =
+        std::filesystem::temp_directory_path().string() + "/wp-lazy-png-" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    const uint8_t rgba[8] = {10, 20, 30, 255, 40, 50, 60, 128};
+    ASSERT_TRUE(Texture2D::WritePng(dir + "/a.png", 2, 1, rgba));
+    ASSERT_TRUE(Texture2D::WritePng(dir + "/b.png", 2, 1, rgba));
+    auto a = Texture2D::LoadPng(dir + "/a.png");
+    auto b = Texture2D::LoadPng(dir + "/b.png");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->width(), 2);
+    EXPECT_EQ(a->height(), 1);
+    EXPECT_EQ(a->GetPixel(1, 0), (Color32{40, 50, 60, 128}));
+    EXPECT_EQ(a->pixels(), std::vector<uint8_t>(rgba, rgba + 8));
+
+    std::ofstream(dir + "/b.png", std::ios::trunc) << "not a picture any more";
+    log::Clear();
+    EXPECT_EQ(b->pixels(), std::vector<uint8_t>(8, 0));
+    EXPECT_EQ(log::Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log::Contains(LogLevel::Error, "b.png"));
+    EXPECT_EQ(b->GetPixel(0, 0), (Color32{0, 0, 0, 0}));
+    EXPECT_EQ(log::Count(LogLevel::Error), 1) << "one line, not one per use";
+
+    EXPECT_EQ(Texture2D::LoadPng(dir + "/b.png"), nullptr);
+    EXPECT_EQ(Texture2D::LoadPng(dir + "/missing.png"), nullptr);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Resources, TextResourcesStayInsideTheResourcesFolder) {
