@@ -3,7 +3,9 @@
 // dragged in word blocks and its hint, and a start without network once the service worker is in.
 // Each step writes a screenshot; figures (first frame, frame time, memory) go to figures.json.
 // Usage: node phone.test.mjs URL SHOTS_DIR [WEB_DIR]   (tests/browser/run.sh serves the folder and
-// calls it; with WEB_DIR the figures include the folder's sizes, raw and compressed)
+// calls it; with WEB_DIR the figures include the folder's sizes, raw and compressed). With
+// WP_SERVED_DIR (the folder being served) and WP_WEBAPP_SRC (webapp/ of the sources) it also makes a
+// new build of the served folder and checks that the installed game takes it up.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -20,6 +22,13 @@ if (!url || !shots) {
 fs.mkdirSync(shots, {recursive: true});
 
 let browser, context, page, cdp;
+const PHONE = {
+  viewport: {width: 390, height: 844},
+  deviceScaleFactor: 3,
+  isMobile: true,
+  hasTouch: true,
+  serviceWorkers: 'allow',
+};
 const figures = {};
 const consoleLines = [];
 let broken = false;  // a failed step leaves the game somewhere else: later steps are skipped
@@ -109,13 +118,7 @@ before(async () => {
     args: ['--disable-background-networking', '--disable-component-update', '--disable-sync',
            '--no-first-run', '--disable-quic'],
   });
-  context = await browser.newContext({
-    viewport: {width: 390, height: 844},
-    deviceScaleFactor: 3,
-    isMobile: true,
-    hasTouch: true,
-    serviceWorkers: 'allow',
-  });
+  context = await browser.newContext(PHONE);
   // Times the work of every animation frame the game asks for (its main loop runs in them).
   await context.addInitScript(() => {
     const raf = window.requestAnimationFrame.bind(window);
@@ -316,12 +319,54 @@ step('word blocks: a word dragged with touch, then the hint', async () => {
   assert.deepEqual(await engineErrors(), []);
 });
 
+step('a new build replaces the cached one at the next start', async () => {
+  const served = process.env.WP_SERVED_DIR;
+  const src = process.env.WP_WEBAPP_SRC;
+  if (!served || !src) return;
+  // A phone of its own that installs the game, closes it, and starts it again after the new build.
+  // At pixel ratio 3 headless Chromium's software drawing keeps the tab so busy that it asks for the
+  // new service worker only about a minute later; the cache does not depend on the ratio.
+  const phone = await browser.newContext({...PHONE, deviceScaleFactor: 1});
+  const start = async () => {
+    const p = await phone.newPage();
+    await p.goto(url);
+    await p.waitForFunction(() => window.wpTest && window.wpTest.firstFrameMs > 0, null, {timeout: 60000});
+    await p.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    return p;
+  };
+  const keys = (p) => p.evaluate(() => caches.keys());
+  let p = await start();
+  const before = await keys(p);
+  assert.equal(before.length, 1);
+  await p.close();
+  // The new build: the game's script changes and the build step writes the service worker again.
+  const marker = '// a newer build ' + Date.now();
+  fs.appendFileSync(path.join(served, 'wordpuzzle_web.js'), '\n' + marker + '\n');
+  execFileSync('/usr/bin/python3', [path.join(src, 'make_web_app.py'), '--src', src, '--out', served,
+                                    '--text-font', '/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc',
+                                    '--emoji-font', '/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf']);
+  // The start after it still runs the cached build and asks for the new one, which replaces the cache.
+  p = await start();
+  let now = before;
+  for (let i = 0; i < 60 && !(now.length === 1 && now[0] !== before[0]); ++i) {
+    await p.waitForTimeout(500);
+    now = await keys(p);
+  }
+  assert.ok(now.length === 1 && now[0] !== before[0], `caches ${JSON.stringify(before)} -> ${JSON.stringify(now)}`);
+  await p.close();
+  p = await start();
+  const script = await p.evaluate(() => fetch('wordpuzzle_web.js').then((r) => r.text()));
+  assert.ok(script.includes(marker), 'the start after the update still runs the old build');
+  await p.screenshot({path: path.join(shots, '15-new-build.png')});
+  await phone.close();
+});
+
 step('offline: with the service worker in, the game starts without network', async () => {
   await hook(() => window.wpTest.syncNow());
   await context.setOffline(true);
   await page.goto(url);
   await waitReady();
   figures.offlineFirstFrameMs = await hook(() => Math.round(window.wpTest.firstFrameMs));
-  await shot('15-offline-start');
+  await shot('16-offline-start');
   await context.setOffline(false);
 });
