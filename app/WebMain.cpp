@@ -114,7 +114,7 @@ struct WebGame {
         bool any = false;
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         for (const engine::DrawItem* item : engine->lastDrawList().AllItems()) {
-            if (!item->objectPath.starts_with(inside)) continue;
+            if (!item->objectPath.str().starts_with(inside)) continue;
             const float l = item->center.x - item->size.x / 2, t = item->center.y - item->size.y / 2;
             const float r = l + item->size.x, b = t + item->size.y;
             x0 = any ? std::min(x0, l) : l;
