@@ -18,17 +18,16 @@ std::string WriteTemp(const std::string& name, const std::string& text) {
 
 }  // namespace
 
-TEST(Content, LevelsGetBoardIdsInCategoryOrderAndSameNamesMerge) {
+TEST(Content, LevelsGetBoardIdsInCategoryOrder) {
     const std::string path = WriteTemp("ok.json", R"({"categories": [
         {"name": "Sea Life", "description": "d", "icon": "sea", "levels": [{"words": ["FISH"]}, {"words": ["CRAB", "EEL"]}]},
-        {"name": "Fruit", "description": "d", "icon": "fruit", "levels": [{"words": ["FIG"]}]},
-        {"name": "Sea Life", "description": "d", "icon": "sea2", "levels": [{"words": ["RAY"]}]}]})");
+        {"name": "Fruit", "description": "d", "icon": "fruit", "levels": [{"words": ["FIG"]}]}]})");
     std::string error;
     auto levels = boardgen::LoadContentLevels(path, error);
     ASSERT_TRUE(levels.has_value()) << error;
     std::vector<std::string> ids;
     for (const auto& l : *levels) ids.push_back(l.boardId);
-    EXPECT_EQ(ids, (std::vector<std::string>{"Sea_Life_0", "Sea_Life_1", "Fruit_0", "Sea_Life_2"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"Sea_Life_0", "Sea_Life_1", "Fruit_0"}));
     EXPECT_EQ((*levels)[1].words, (std::vector<std::string>{"CRAB", "EEL"}));
     fs::remove(path);
 }
@@ -43,6 +42,8 @@ TEST(Content, MalformedFilesNameTheFileAndThePlace) {
          "categories[0].levels[1]: needs the array \"words\""},
         {R"({"categories": [{"name": "A", "levels": [{"words": ["X", 3]}]}]})",
          "categories[0].levels[0].words[1]: is not a text"},
+        {R"({"categories": [{"name": "A", "levels": []}, {"name": "A", "levels": []}]})",
+         "categories[1] (A): another category has the same name"},
     };
     for (const auto& [text, fault] : cases) {
         const std::string path = WriteTemp("bad.json", text);

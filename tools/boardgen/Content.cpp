@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "boardgen/Utilities.h"
@@ -42,6 +43,7 @@ std::optional<std::vector<LevelWords>> LoadContentLevels(const std::string& path
         return std::nullopt;
     }
     std::vector<LevelWords> levels;
+    std::set<std::string> names;
     const auto& categories = root["categories"];
     for (size_t c = 0; c < categories.size(); ++c) {
         const auto& category = categories[c];
@@ -55,10 +57,12 @@ std::optional<std::vector<LevelWords>> LoadContentLevels(const std::string& path
             error = where + " (" + name + "): needs the array \"levels\"";
             return std::nullopt;
         }
-        // Categories of the same name share one level list, as the game merges them.
+        // The game leaves a later category of a used name out: its boards would never be played.
+        if (!names.insert(name).second) {
+            error = where + " (" + name + "): another category has the same name";
+            return std::nullopt;
+        }
         int index = 0;
-        for (const auto& l : levels)
-            if (l.category == name) ++index;
         const auto& list = category["levels"];
         for (size_t k = 0; k < list.size(); ++k) {
             const auto& level = list[k];
