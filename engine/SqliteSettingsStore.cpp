@@ -46,7 +46,7 @@ bool Exists(const fs::path& p) {
 
 // Binds text by length, so keys with any bytes (or empty ones) are kept as given.
 int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
-    return sqlite3_bind_text64(stmt, index, text.empty() ? "" : text.data(), text.size(), SQLITE_TRANSIENT,
+    return sqlite3_bind_text64(stmt, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC,
                                SQLITE_UTF8);
 }
 
@@ -203,6 +203,8 @@ SqliteSettingsStore::~SqliteSettingsStore() {
     sqlite3_finalize(select_);
     sqlite3_finalize(upsert_);
     sqlite3_finalize(all_);
+    sqlite3_finalize(begin_);
+    sqlite3_finalize(commit_);
     sqlite3_close(db_);
 }
 
@@ -261,13 +263,15 @@ SqliteSettingsStore::Opened SqliteSettingsStore::TryOpen(const std::string& path
             if (rc != SQLITE_OK) return fail(sqlite3_extended_errcode(db), {});
         }
     }
-    sqlite3_stmt* statements[3] = {};
-    const char* sql[3] = {
+    sqlite3_stmt* statements[5] = {};
+    const char* sql[5] = {
         "SELECT kind, value FROM entries WHERE key = ?1",
         "INSERT OR REPLACE INTO entries(key, kind, value) VALUES(?1, ?2, ?3)",
         "SELECT key, kind, value FROM entries ORDER BY key",
+        "BEGIN",
+        "COMMIT",
     };
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         rc = sqlite3_prepare_v3(db, sql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements[i], nullptr);
         if (rc != SQLITE_OK) {
             std::string why = ErrorOf(db);
@@ -280,6 +284,8 @@ SqliteSettingsStore::Opened SqliteSettingsStore::TryOpen(const std::string& path
     opened.store->select_ = statements[0];
     opened.store->upsert_ = statements[1];
     opened.store->all_ = statements[2];
+    opened.store->begin_ = statements[3];
+    opened.store->commit_ = statements[4];
     return opened;
 }
 
@@ -365,124 +371,160 @@ std::unique_ptr<SettingsStore> SqliteSettingsStore::OpenOrFallBack(const std::st
     return std::move(fresh.store);
 }
 
-bool SqliteSettingsStore::Lookup(std::string_view key, const char* kind) {
+const SqliteSettingsStore::Row& SqliteSettingsStore::Lookup(std::string_view key) {
+    if (auto it = rows_.find(key); it != rows_.end()) return it->second;
     BeginFrame(key);
+    Row row;
     sqlite3_reset(select_);
     BindText(select_, 1, key);
     const int rc = sqlite3_step(select_);
-    if (rc == SQLITE_DONE) return false;
-    if (rc != SQLITE_ROW) {
+    if (rc == SQLITE_ROW) {
+        row.present = true;
+        const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(select_, 0));
+        const std::string_view k = kind ? kind : "";
+        row.kind = k == kKindInt      ? Kind::Int
+                   : k == kKindFloat  ? Kind::Float
+                   : k == kKindString ? Kind::String
+                                      : Kind::Other;
+        // The type is asked first: it is only meaningful before any conversion of the value.
+        row.type = sqlite3_column_type(select_, 1);
+        if (row.kind == Kind::String) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select_, 1));
+            row.text.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(select_, 1)));
+        } else if (row.type == SQLITE_INTEGER) {
+            row.integer = sqlite3_column_int64(select_, 1);
+            row.real = static_cast<double>(row.integer);
+        } else {
+            row.real = sqlite3_column_double(select_, 1);
+        }
+    } else if (rc != SQLITE_DONE) {
         log::Error("[Settings] Reading " + Quoted(key) + " failed: " + ErrorOf(db_));
-        return false;
+        sqlite3_reset(select_);
+        static const Row kAbsent;
+        return kAbsent;  // not kept: the next read asks the database again
     }
-    if (!kind) return true;
-    const auto* stored = reinterpret_cast<const char*>(sqlite3_column_text(select_, 0));
-    return stored && std::string_view(stored) == kind;
+    sqlite3_reset(select_);
+    return rows_.emplace(std::string(key), std::move(row)).first->second;
 }
 
 bool SqliteSettingsStore::HasKey(std::string_view key) {
-    const bool found = Lookup(key, nullptr);
-    sqlite3_reset(select_);
-    return found;
+    return Lookup(key).present;
 }
 
 int SqliteSettingsStore::GetInt(std::string_view key, int defaultValue) {
-    int result = defaultValue;
-    if (Lookup(key, kKindInt)) {
-        // The type is asked first: it is only meaningful before any conversion of the value.
-        const int type = sqlite3_column_type(select_, 1);
-        const sqlite3_int64 v = sqlite3_column_int64(select_, 1);
-        if (type != SQLITE_INTEGER || v < std::numeric_limits<int>::min() ||
-            v > std::numeric_limits<int>::max()) {
-            log::Error("[Settings] Entry " + Quoted(key) + " in " + Quoted(path_) +
-                       " is not a 32-bit integer; the default is used");
-        } else {
-            result = static_cast<int>(v);
-        }
+    const Row& row = Lookup(key);
+    if (!row.present || row.kind != Kind::Int) return defaultValue;
+    if (row.type != SQLITE_INTEGER || row.integer < std::numeric_limits<int>::min() ||
+        row.integer > std::numeric_limits<int>::max()) {
+        log::Error("[Settings] Entry " + Quoted(key) + " in " + Quoted(path_) +
+                   " is not a 32-bit integer; the default is used");
+        return defaultValue;
     }
-    sqlite3_reset(select_);
-    return result;
+    return static_cast<int>(row.integer);
 }
 
 float SqliteSettingsStore::GetFloat(std::string_view key, float defaultValue) {
-    float result = defaultValue;
-    if (Lookup(key, kKindFloat)) {
-        const int type = sqlite3_column_type(select_, 1);
-        const double v = sqlite3_column_double(select_, 1);
-        if (type == SQLITE_NULL) {
-            result = std::numeric_limits<float>::quiet_NaN();
-        } else if ((type != SQLITE_FLOAT && type != SQLITE_INTEGER) ||
-                   (std::isfinite(v) && std::fabs(v) > FLT_MAX)) {
-            log::Error("[Settings] Entry " + Quoted(key) + " in " + Quoted(path_) +
-                       " is not a 32-bit float; the default is used");
-        } else {
-            result = static_cast<float>(v);
-        }
+    const Row& row = Lookup(key);
+    if (!row.present || row.kind != Kind::Float) return defaultValue;
+    if (row.type == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
+    if ((row.type != SQLITE_FLOAT && row.type != SQLITE_INTEGER) ||
+        (std::isfinite(row.real) && std::fabs(row.real) > FLT_MAX)) {
+        log::Error("[Settings] Entry " + Quoted(key) + " in " + Quoted(path_) +
+                   " is not a 32-bit float; the default is used");
+        return defaultValue;
     }
-    sqlite3_reset(select_);
-    return result;
+    return static_cast<float>(row.real);
 }
 
 std::string SqliteSettingsStore::GetString(std::string_view key, std::string_view defaultValue) {
-    std::string result(defaultValue);
-    if (Lookup(key, kKindString)) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select_, 1));
-        result.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(select_, 1)));
-    }
-    sqlite3_reset(select_);
-    return result;
+    const Row& row = Lookup(key);
+    if (!row.present || row.kind != Kind::String) return std::string(defaultValue);
+    return row.text;
 }
 
 void SqliteSettingsStore::BeginFrame(std::string_view key) {
     // The first access of a frame opens the frame's transaction and Commit() ends it, so the writes of a
     // frame reach the disk together and its reads share one lock instead of taking one each.
-    if (sqlite3_get_autocommit(db_) && sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!sqlite3_get_autocommit(db_)) return;
+    sqlite3_reset(begin_);
+    if (sqlite3_step(begin_) != SQLITE_DONE)
         log::Error("[Settings] Cannot start a transaction for " + Quoted(key) + ": " + ErrorOf(db_) +
                    "; the access goes on its own");
+    sqlite3_reset(begin_);
 }
 
-void SqliteSettingsStore::BeginWrite(std::string_view key) {
+void SqliteSettingsStore::Write(std::string_view key, Row row) {
+    // A value the database already holds is left untouched: no write, no sync.
+    if (auto it = rows_.find(key); it != rows_.end() && it->second == row) return;
     BeginFrame(key);
     sqlite3_reset(upsert_);
     BindText(upsert_, 1, key);
-}
-
-void SqliteSettingsStore::FinishWrite(std::string_view key) {
-    if (sqlite3_step(upsert_) != SQLITE_DONE)
-        log::Error("[Settings] Writing " + Quoted(key) + " failed: " + ErrorOf(db_));
+    BindText(upsert_, 2,
+             row.kind == Kind::Int     ? kKindInt
+             : row.kind == Kind::Float ? kKindFloat
+                                       : kKindString);
+    if (row.type == SQLITE_INTEGER)
+        sqlite3_bind_int64(upsert_, 3, row.integer);
+    else if (row.type == SQLITE_FLOAT)
+        sqlite3_bind_double(upsert_, 3, row.real);
+    else if (row.type == SQLITE_TEXT)
+        BindText(upsert_, 3, row.text);
+    else
+        sqlite3_bind_null(upsert_, 3);
+    const bool ok = sqlite3_step(upsert_) == SQLITE_DONE;
     sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);  // the texts were bound in place, not copied
+    if (!ok) {
+        log::Error("[Settings] Writing " + Quoted(key) + " failed: " + ErrorOf(db_));
+        if (auto it = rows_.find(key); it != rows_.end()) rows_.erase(it);
+        return;
+    }
+    row.present = true;
+    if (auto it = rows_.find(key); it != rows_.end())
+        it->second = std::move(row);
+    else
+        rows_.emplace(std::string(key), std::move(row));
 }
 
 void SqliteSettingsStore::SetInt(std::string_view key, int value) {
-    BeginWrite(key);
-    BindText(upsert_, 2, kKindInt);
-    sqlite3_bind_int64(upsert_, 3, value);
-    FinishWrite(key);
+    Row row;
+    row.present = true;
+    row.kind = Kind::Int;
+    row.type = SQLITE_INTEGER;
+    row.integer = value;
+    row.real = value;
+    Write(key, std::move(row));
 }
 
 void SqliteSettingsStore::SetFloat(std::string_view key, float value) {
-    BeginWrite(key);
-    BindText(upsert_, 2, kKindFloat);
-    if (std::isnan(value))
-        sqlite3_bind_null(upsert_, 3);
-    else
-        sqlite3_bind_double(upsert_, 3, value);
-    FinishWrite(key);
+    Row row;
+    row.present = true;
+    row.kind = Kind::Float;
+    row.type = std::isnan(value) ? SQLITE_NULL : SQLITE_FLOAT;
+    row.real = std::isnan(value) ? 0.0 : static_cast<double>(value);
+    Write(key, std::move(row));
 }
 
 void SqliteSettingsStore::SetString(std::string_view key, std::string_view value) {
-    BeginWrite(key);
-    BindText(upsert_, 2, kKindString);
-    BindText(upsert_, 3, value);
-    FinishWrite(key);
+    Row row;
+    row.present = true;
+    row.kind = Kind::String;
+    row.type = SQLITE_TEXT;
+    row.text.assign(value);
+    Write(key, std::move(row));
 }
 
 void SqliteSettingsStore::Commit() {
     if (sqlite3_get_autocommit(db_)) return;  // nothing accessed since the last commit
     // A busy commit keeps its transaction open and is tried again at the next commit.
     const int changes = sqlite3_total_changes(db_);
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_reset(commit_);
+    const int rc = sqlite3_step(commit_);
+    sqlite3_reset(commit_);
+    if (rc != SQLITE_DONE) {
         log::Error("[Settings] Committing to " + Quoted(path_) + " failed: " + ErrorOf(db_));
+        // A transaction that SQLite rolled back took its writes with it: the copy is read again.
+        if (sqlite3_get_autocommit(db_)) rows_.clear();
         return;
     }
     // A frame that only read commits nothing new.

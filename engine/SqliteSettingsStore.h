@@ -1,4 +1,6 @@
 #pragma once
+#include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,17 +48,35 @@ class SqliteSettingsStore final : public SettingsStore {
     // The entries of a file that cannot be written, in memory; the file is left as it is.
     static std::unique_ptr<SettingsStore> ReadOnlyFallBack(const std::string& path, const std::string& why);
 
-    // Steps the lookup of key; true when a row of the wanted kind is current.
-    bool Lookup(std::string_view key, const char* kind);
+    enum class Kind { Int, Float, String, Other };
+    // An entry as the database holds it (absent when !present): reads are answered from a copy of the
+    // rows read or written, kept in step with every write.
+    struct Row {
+        bool present = false;
+        Kind kind = Kind::Other;
+        int type = 5;  // SQLite's type of the value column (5: NULL)
+        long long integer = 0;
+        double real = 0;
+        std::string text;
+        friend bool operator==(const Row& a, const Row& b) {
+            return a.present == b.present && a.kind == b.kind && a.type == b.type && a.integer == b.integer &&
+                   std::memcmp(&a.real, &b.real, sizeof a.real) == 0 && a.text == b.text;
+        }
+    };
+    // The row of key, from the copy or read from the database into it.
+    const Row& Lookup(std::string_view key);
     void BeginFrame(std::string_view key);
-    void BeginWrite(std::string_view key);
-    void FinishWrite(std::string_view key);
+    // Writes a row unless the database already holds exactly it.
+    void Write(std::string_view key, Row row);
 
     sqlite3* db_ = nullptr;
     std::string path_;
     sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* all_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    std::map<std::string, Row, std::less<>> rows_;
     int changesCommitted_ = 0;
     unsigned long long durableCommits_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -160,15 +161,24 @@ void BM_SettingsFrame101Writes(benchmark::State& state) {
     PlayerPrefsArray::SetBoolArray(*store, "completedWordsDramas", flags);
     store->Commit();
     int level = 0;
-    const long long before = g_syncs;
+    std::vector<long long> perFrame;
+    perFrame.reserve(1 << 16);
     for (auto _ : state) {
+        const long long before = g_syncs;
         flags[static_cast<size_t>(level++ % 100)] = true;
         if (level % 100 == 0) flags.assign(100, false);
         PlayerPrefsArray::SetBoolArray(*store, "completedWordsDramas", flags);
         store->Commit();
+        if (perFrame.size() < perFrame.capacity()) perFrame.push_back(g_syncs - before);
     }
-    state.counters["syncs"] =
-        benchmark::Counter(static_cast<double>(g_syncs - before), benchmark::Counter::kAvgIterations);
+    // Syncs of a typical frame, and how many frames also carried a checkpoint of the log (which syncs
+    // the log and the database once more each).
+    std::vector<long long> sorted = perFrame;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["syncs"] = sorted.empty() ? 0 : static_cast<double>(sorted[sorted.size() / 2]);
+    state.counters["framesOverOneSync"] = static_cast<double>(
+        std::count_if(perFrame.begin(), perFrame.end(), [](long long n) { return n > 1; }));
+    state.counters["frames"] = static_cast<double>(perFrame.size());
 }
 BENCHMARK(BM_SettingsFrame101Writes)->Unit(benchmark::kMicrosecond);
 

@@ -225,6 +225,42 @@ TEST_F(SqliteStore, WritesOfAFrameAreCommittedTogether) {
     EXPECT_EQ(CommittedRows(db), 11);
 }
 
+TEST_F(SqliteStore, ReadsFollowEveryWriteAndUnchangedValuesCommitNothing) {
+    TempDir dir;
+    auto store = SettingsStore::Open(dir.path());
+    store->SetInt("coinsPlayer", 5);
+    store->SetFloat("zero", 0.0f);
+    store->SetString("language", "Español");
+    store->Commit();
+    EXPECT_EQ(store->GetInt("coinsPlayer"), 5);  // read once, then answered from the copy
+    const unsigned long long commits = store->durableCommits();
+    store->SetInt("coinsPlayer", 5);
+    store->SetString("language", "Español");
+    store->Commit();
+    EXPECT_EQ(store->durableCommits(), commits) << "the same values again make no commit";
+
+    // Every kind of change reaches both the reads and the file: a new value, a new kind, a float that
+    // differs only in its sign bit, an absent key read before it is written.
+    EXPECT_FALSE(store->HasKey("late"));
+    store->SetInt("coinsPlayer", 6);
+    store->SetString("coinsPlayer", "six");
+    store->SetFloat("zero", -0.0f);
+    store->SetInt("late", 1);
+    EXPECT_EQ(store->GetInt("coinsPlayer", -1), -1);
+    EXPECT_EQ(store->GetString("coinsPlayer"), "six");
+    EXPECT_TRUE(std::signbit(store->GetFloat("zero", 1)));
+    EXPECT_TRUE(store->HasKey("late"));
+    store->Commit();
+    EXPECT_EQ(store->durableCommits(), commits + 1);
+    store.reset();
+
+    auto again = SettingsStore::Open(dir.path());
+    EXPECT_EQ(again->GetString("coinsPlayer"), "six");
+    EXPECT_TRUE(std::signbit(again->GetFloat("zero", 1)));
+    EXPECT_EQ(again->GetInt("late"), 1);
+    EXPECT_EQ(again->GetString("language"), "Español");
+}
+
 // A damaged file in place of the database, and how to make it.
 struct Damage {
     const char* name;
