@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Kills the headless game with SIGKILL at random moments, ROUNDS times while it solves quiz levels and
-# ROUNDS times while it plays word blocks, each round going on from what the last one left. After each
+# ROUNDS times while it plays word blocks, each round going on from what the last one left (a round
+# whose run ends before its kill is not counted as a kill, and makes later delays shorter). After each
 # kill: settings.db must pass PRAGMA integrity_check, save.dat must be whole and parse, nothing may have
 # been moved aside as damaged, and solved flags, coins, completed levels and found words must not be
 # below what the rounds before had committed. Prints the figures; non-zero on any failure or loss.
@@ -28,7 +29,10 @@ run_kind() {
   local kills=0 finished=0 integrity=0 lost=0 players=1 restarts=0
   local dir="$WORK/$kind/player-$player" state="$WORK/$kind/state-$player"
   mkdir -p "$dir"
-  for round in $(seq 1 "$ROUNDS"); do
+  local max_delay="$MAX_DELAY_MS" round=0
+  # Rounds go on until ROUNDS kills: a run that ends before its kill shortens the later delays.
+  while [ "$kills" -lt "$ROUNDS" ] && [ "$round" -lt $((3 * ROUNDS)) ]; do
+    round=$((round + 1))
     local replay="$WORK/$kind/round.replay" rc=0
     "$BOT" "$kind-replay" "$dir" "$SIZE" "$replay" || rc=$?
     if [ "$rc" -eq 4 ]; then
@@ -39,13 +43,20 @@ run_kind() {
       rc=0; "$BOT" "$kind-replay" "$dir" "$SIZE" "$replay" || rc=$?
     fi
     if [ "$rc" -ne 0 ]; then echo "$kind round $round: the bot could not write a replay (exit $rc)"; integrity=$((integrity + 1)); continue; fi
-    local delay_ms=$((50 + (RANDOM * 32768 + RANDOM) % MAX_DELAY_MS))
+    local delay_ms=$((50 + (RANDOM * 32768 + RANDOM) % max_delay)) started
+    started=$(date +%s%N)
     "$GAME" --headless --size "$SIZE" --scene "$scene" --replay "$replay" --data-dir "$dir" \
       > "$WORK/$kind/game.log" 2>&1 &
     local pid=$!
     sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
     local what="finished before the kill"
-    if kill -KILL "$pid" 2>/dev/null; then kills=$((kills + 1)); what="killed after ${delay_ms} ms"; else finished=$((finished + 1)); fi
+    if kill -KILL "$pid" 2>/dev/null; then
+      kills=$((kills + 1)); what="killed after ${delay_ms} ms"
+    else
+      finished=$((finished + 1))
+      local ran_ms=$((($(date +%s%N) - started) / 1000000))
+      [ "$ran_ms" -lt "$max_delay" ] && max_delay=$((ran_ms > 300 ? ran_ms * 9 / 10 : 250))
+    fi
     wait "$pid" 2>/dev/null || true
     local out crc=0
     out="$("$BOT" check "$dir" "$state")" || crc=$?
@@ -55,7 +66,7 @@ run_kind() {
     printf '%-10s round %3d: %-26s %s\n' "$kind" "$round" "$what" "$out"
   done
   printf '%s: rounds %d, kills %d, finished before the kill %d, players %d, integrity failures %d, progress lost %d, levels restarted %d\n' \
-    "$kind" "$ROUNDS" "$kills" "$finished" "$players" "$integrity" "$lost" "$restarts" >> "$WORK/summary"
+    "$kind" "$round" "$kills" "$finished" "$players" "$integrity" "$lost" "$restarts" >> "$WORK/summary"
   [ "$integrity" -eq 0 ] && [ "$lost" -eq 0 ] || failed=1
 }
 
