@@ -91,12 +91,21 @@ void Text::Draw(UiDrawContext& ctx) const {
     const float fontPx = static_cast<float>(fontSize) * unitY;
     if (fontPx < 0.5f || unitY <= 0) return;
     Backend& be = ctx.engine.backend();
-    const float boxW = r.width * std::fabs(scale.x) * ppu;
-    const auto lines =
-        WrapLines(text, wrap ? boxW : 0, [&](std::string_view s) { return be.MeasureText(s, fontPx).x; });
-    float blockPx = 0;
-    for (const auto& l : lines) blockPx += be.MeasureText(l, fontPx).y;
-    const float block = blockPx / unitY;
+    const float boxW = wrap ? r.width * std::fabs(scale.x) * ppu : 0;
+    if (measuredBy_ != &be || measuredPx_ != fontPx || measuredBoxW_ != boxW || measuredWrap_ != wrap ||
+        measuredText_ != text) {
+        const auto lines =
+            WrapLines(text, boxW, [&](std::string_view s) { return be.MeasureText(s, fontPx).x; });
+        float blockPx = 0;
+        for (const auto& l : lines) blockPx += be.MeasureText(l, fontPx).y;
+        measuredBy_ = &be;
+        measuredPx_ = fontPx;
+        measuredBoxW_ = boxW;
+        measuredWrap_ = wrap;
+        measuredText_ = text;
+        measuredBlockPx_ = blockPx;
+    }
+    const float block = measuredBlockPx_ / unitY;
     const int a = static_cast<int>(alignment);
     const int col = a % 3, row = a / 3;
     const float cy = row == 0 ? r.y + r.height - block / 2 : row == 1 ? r.y + r.height / 2 : r.y + block / 2;

@@ -80,6 +80,13 @@ class Text : public Graphic {
     void Draw(UiDrawContext& ctx) const override;
     /// Width: the widest line unwrapped; height: the lines wrapped at the current width.
     float PreferredSize(int axis) const override;
+
+  private:
+    // The height of the wrapped lines as last drawn, measured again only when what it depends on changes.
+    mutable std::string measuredText_;
+    mutable float measuredPx_ = -1, measuredBoxW_ = -1, measuredBlockPx_ = 0;
+    mutable bool measuredWrap_ = false;
+    mutable const Backend* measuredBy_ = nullptr;
 };
 
 }  // namespace engine::ui

@@ -18,16 +18,36 @@ Canvas* RectTransform::canvas() const {
     return nullptr;
 }
 
+void RectTransform::RefreshLookups() const {
+    GameObject* go = gameObject();
+    GameObject* p = go ? go->parent() : nullptr;
+    if (go && lookupVersion_ == engine().structureVersion() && lookupParent_ == p &&
+        !(ownCanvas_ && ownCanvas_->isDestroyed()) &&
+        !(parentObjectRect_ && parentObjectRect_->isDestroyed()))
+        return;
+    ownCanvas_ = go ? go->GetComponent<Canvas>() : nullptr;
+    parentObjectRect_ = p ? p->GetComponent<RectTransform>() : nullptr;
+    lookupVersion_ = go ? engine().structureVersion() : 0;
+    lookupParent_ = p;
+}
+
+Canvas* RectTransform::OwnCanvas() const {
+    RefreshLookups();
+    return ownCanvas_;
+}
+
+RectTransform* RectTransform::ParentObjectRect() const {
+    RefreshLookups();
+    return parentObjectRect_;
+}
+
 Rect RectTransform::parentRect() const {
-    GameObject* p = gameObject() ? gameObject()->parent() : nullptr;
-    if (!p) return {};
-    auto* rt = p->GetComponent<RectTransform>();
+    RectTransform* rt = ParentObjectRect();
     return rt ? rt->rect() : Rect{};
 }
 
 Rect RectTransform::rect() const {
-    if (auto* c = gameObject() ? gameObject()->GetComponent<Canvas>() : nullptr;
-        c && c->isRootCanvas() && c->renderMode == RenderMode::ScreenSpaceOverlay) {
+    if (auto* c = OwnCanvas(); c && c->isRootCanvas() && c->renderMode == RenderMode::ScreenSpaceOverlay) {
         const float s = c->scaleFactor > 0 ? c->scaleFactor : 1.0f;
         const float w = static_cast<float>(engine().screenWidth()) / s;
         const float h = static_cast<float>(engine().screenHeight()) / s;
@@ -56,7 +76,7 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
 
 void RectTransform::Apply() {
     Transform& t = transform();
-    if (auto* c = gameObject()->GetComponent<Canvas>(); c && c->isRootCanvas()) {
+    if (auto* c = OwnCanvas(); c && c->isRootCanvas()) {
         if (c->renderMode == RenderMode::ScreenSpaceOverlay) {
             // Canvas units become screen pixels (origin at the bottom-left) through this transform.
             const float s = c->scaleFactor > 0 ? c->scaleFactor : 1.0f;

@@ -45,6 +45,16 @@ class RectTransform : public Component {
     bool ContainsWorldPoint(Vector3 world) const;
 
   private:
+    // The canvas on this object and the rectangle of the parent object, looked up again after a
+    // structural change or a new parent: rect() asks for them at every level up to the canvas.
+    Canvas* OwnCanvas() const;
+    RectTransform* ParentObjectRect() const;
+    void RefreshLookups() const;
+    mutable unsigned long long lookupVersion_ = 0;
+    mutable const void* lookupParent_ = nullptr;
+    mutable Canvas* ownCanvas_ = nullptr;
+    mutable RectTransform* parentObjectRect_ = nullptr;
+
     // What Apply() last wrote, to notice moves made through the transform.
     Vector2 written_;
     Vector2 writtenAnchored_;

@@ -60,6 +60,27 @@ TEST_F(DrawTest, TextsKeepTheirStringAndSitAtTheirAlignment) {
     }
 }
 
+TEST_F(DrawTest, ATextsDrawnHeightFollowsItsStringSizeWidthAndWrapping) {
+    auto* label = Add("Label", nullptr, {100, 400});
+    auto* t = label->gameObject()->AddComponent<Text>();
+    t->text = "一二三";  // 60 wide at 20: one line of 24 in a 100-wide box
+    t->fontSize = 20;
+    const auto height = [&] {
+        h.Step();
+        const DrawItem* item = h.drawn().FindByPath("Canvas/Label");
+        return item ? item->size.y : -1.0f;
+    };
+    EXPECT_FLOAT_EQ(height(), 24);
+    t->text = "一二三四五六七八";  // 160 wide: two lines
+    EXPECT_FLOAT_EQ(height(), 48);
+    label->sizeDelta = {200, 400};
+    EXPECT_FLOAT_EQ(height(), 24);
+    t->fontSize = 40;  // 320 wide in 200: two lines of 48
+    EXPECT_FLOAT_EQ(height(), 96);
+    t->wrap = false;
+    EXPECT_FLOAT_EQ(height(), 48);
+}
+
 TEST_F(DrawTest, MasksClipTheirChildrenAndNestedMasksIntersect) {
     auto* outer = Add("Outer", nullptr, {400, 400});
     outer->gameObject()->AddComponent<Image>();
