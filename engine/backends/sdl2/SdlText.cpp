@@ -43,8 +43,9 @@ FontFace FindFont(const std::string& family) {
 }
 
 void TextRenderer::Close() {
-    for (auto& [px, f] : sizes_) TTF_CloseFont(f);
-    sizes_.clear();
+    if (face_) TTF_CloseFont(face_);
+    face_ = nullptr;
+    faceSize_ = 0;
     if (emoji_) TTF_CloseFont(emoji_);
     emoji_ = nullptr;
 }
@@ -82,18 +83,31 @@ bool TextRenderer::Init(std::string& error) {
 
 TTF_Font* TextRenderer::TextFont(int px) {
     px = std::clamp(px, 1, 1000);
-    if (auto it = sizes_.find(px); it != sizes_.end()) return it->second;
-    // One face per pixel size: changing the size of a face empties its glyph cache.
-    TTF_Font* f = TTF_OpenFontIndex(text_.file.c_str(), px, text_.index);
-    if (!f) return nullptr;
-    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    sizes_[px] = f;
-    return f;
+    if (!face_) {
+        face_ = TTF_OpenFontIndex(text_.file.c_str(), px, text_.index);
+        if (!face_) return nullptr;
+        TTF_SetFontHinting(face_, TTF_HINTING_LIGHT);
+        faceSize_ = px;
+    }
+    // One face for every size: a face of the CJK font is costly to open and to keep (a few MB each).
+    // Resizing empties its glyph cache, which the drawn texts' own cache makes up for.
+    if (faceSize_ != px) {
+        if (TTF_SetFontSize(face_, px) != 0) {
+            log::Error("The text font cannot be set to " + std::to_string(px) + " pixels: " + TTF_GetError());
+            return nullptr;
+        }
+        faceSize_ = px;
+    }
+    return face_;
+}
+
+TTF_Font* TextRenderer::AnySizeTextFont() {
+    return face_ ? face_ : TextFont(32);
 }
 
 std::vector<TextRenderer::Run> TextRenderer::Runs(std::string_view line) {
     std::vector<Run> runs;
-    TTF_Font* font = TextFont(32);
+    TTF_Font* font = AnySizeTextFont();  // which glyphs a font has does not depend on the size
     size_t i = 0;
     bool prevEmoji = false;
     while (i < line.size()) {

@@ -35,7 +35,10 @@ class TextRenderer {
         std::string text;
         bool emoji;
     };
+    // The text font at a pixel size; the pointer is the same for every size, set to the last one asked.
     TTF_Font* TextFont(int px);
+    // The text font at whatever size it has (glyph coverage), opened when needed.
+    TTF_Font* AnySizeTextFont();
     std::vector<Run> Runs(std::string_view line);
     float RunWidth(const Run& run, int px);
     float LineWidth(std::string_view line, int px);
@@ -43,7 +46,8 @@ class TextRenderer {
     SDL_Surface* RenderRun(const Run& run, int px, SDL_Color color);
 
     FontFace text_;
-    std::map<int, TTF_Font*> sizes_;
+    TTF_Font* face_ = nullptr;
+    int faceSize_ = 0;
     TTF_Font* emoji_ = nullptr;
     float emojiAdvance_ = 136;  // width of one emoji at the font's native size
     std::unordered_map<std::string, float> widthCache_;
