@@ -117,6 +117,17 @@ public:
         return out;
     }
     const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+    /// Calls fn(T*) for each live component of type T (or derived from it) in order, without making a
+    /// list; stops early when fn returns false.
+    template <class T, class F>
+    void ForEachComponent(F&& fn) const {
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i].get();
+            if (c->isDestroyed()) continue;
+            if (T* t = ComponentCast<T>(c))
+                if (!fn(t)) return;
+        }
+    }
 
     /// Layer for camera culling, 0 to 31.
     int layer = 0;

@@ -22,9 +22,12 @@ float RectSize(const Rect& r, int axis) {
 }
 
 const LayoutGroup* EnabledGroup(const GameObject& go) {
-    for (auto* g : go.GetComponents<LayoutGroup>())
-        if (g->enabled()) return g;
-    return nullptr;
+    const LayoutGroup* found = nullptr;
+    go.ForEachComponent<LayoutGroup>([&](LayoutGroup* g) {
+        if (g->enabled()) found = g;
+        return !found;
+    });
+    return found;
 }
 
 // Min, preferred and flexible of an element without a layout element value: its group, else its content.
@@ -36,8 +39,10 @@ void ContentSizes(const RectTransform& rt, int axis, float& min, float& pref, fl
         g->CalcSizes(axis, min, pref, flex);
         return;
     }
-    for (auto* gr : rt.gameObject()->GetComponents<Graphic>())
+    rt.gameObject()->ForEachComponent<Graphic>([&](Graphic* gr) {
         if (gr->enabled()) pref = std::max(pref, gr->PreferredSize(axis));
+        return true;
+    });
 }
 
 const LayoutElement* ElementOf(const RectTransform& rt) {
@@ -314,11 +319,12 @@ void Visit(GameObject& go) {
     if (auto* rt = go.GetComponent<RectTransform>()) {
         if (auto* f = go.GetComponent<ContentSizeFitter>(); f && f->enabled()) f->Fit();
         rt->Apply();
-        for (auto* g : go.GetComponents<LayoutGroup>())
-            if (g->enabled()) {
-                g->Arrange();
-                break;
-            }
+        LayoutGroup* group = nullptr;
+        go.ForEachComponent<LayoutGroup>([&](LayoutGroup* g) {
+            if (g->enabled()) group = g;
+            return !group;
+        });
+        if (group) group->Arrange();
     }
     // A copy: nothing here changes the tree, but children() may be a live vector of the engine.
     const auto children = go.children();

@@ -156,8 +156,10 @@ void Emit(GameObject& go, UiDrawContext& ctx) {
     const Color tint = ctx.tint;
     if (button && button->isPressed()) ctx.tint = button->pressedColor;
     if (!mask || mask->showMaskGraphic)
-        for (auto* g : go.GetComponents<Graphic>())
+        go.ForEachComponent<Graphic>([&](Graphic* g) {
             if (g->enabled()) g->Draw(ctx);
+            return true;
+        });
     ctx.tint = tint;
     const bool clipped = ctx.clipped;
     const Rect clip = ctx.clip;
@@ -177,8 +179,10 @@ void HitTest(GameObject& go, Vector3 world, Graphic*& hit) {
     auto* rt = go.GetComponent<RectTransform>();
     const bool inside = rt && rt->ContainsWorldPoint(world);
     if (inside)
-        for (auto* g : go.GetComponents<Graphic>())
+        go.ForEachComponent<Graphic>([&](Graphic* g) {
             if (g->enabled() && g->raycastTarget) hit = g;
+            return true;
+        });
     if (EnabledMask(go) && !inside) return;
     for (const auto& ch : go.children()) HitTest(*ch, world, hit);
 }
