@@ -128,17 +128,22 @@ const std::vector<Component*>& Engine::Ordered() {
 }
 
 void Engine::RunStarts() {
-    // A copy: Start steps may create or destroy objects.
-    std::vector<Component*> list = Ordered();
+    // A copy: Start steps may create or destroy objects. It reuses the storage of the last one.
+    std::vector<Component*> list = std::move(frameList_);
+    const auto& ordered = Ordered();
+    list.assign(ordered.begin(), ordered.end());
     for (Component* c : list)
         if (c->awoken_ && !c->started_ && !c->destroyed_ && c->isActiveAndEnabled()) {
             c->started_ = true;
             c->Start();
         }
+    frameList_ = std::move(list);
 }
 
 void Engine::RunUpdates(bool late) {
-    std::vector<Component*> list = Ordered();
+    std::vector<Component*> list = std::move(frameList_);
+    const auto& ordered = Ordered();
+    list.assign(ordered.begin(), ordered.end());
     for (Component* c : list)
         if (c->started_ && !c->destroyed_ && c->isActiveAndEnabled()) {
             if (late)
@@ -146,6 +151,7 @@ void Engine::RunUpdates(bool late) {
             else
                 c->Update();
         }
+    frameList_ = std::move(list);
 }
 
 void Engine::AddPendingContinuation(Component* owner, double dueTime, bool endOfFrame, std::function<void()> fn) {

@@ -242,6 +242,7 @@ public:
     unsigned long long orderedVersion_ = 0;
     unsigned long long pathsVersion_ = 1;
     std::vector<Component*> ordered_;
+    std::vector<Component*> frameList_;  // storage for the copies the Start and Update phases walk
     std::vector<class Renderer*> renderers_;
     std::vector<Camera*> cameras_;
     std::vector<Collider2D*> colliders_;
