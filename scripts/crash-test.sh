@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Kills the headless game with SIGKILL at random moments, ROUNDS times while it solves quiz levels and
 # ROUNDS times while it plays word blocks, each round going on from what the last one left (a round
-# whose run ends before its kill is not counted as a kill, and makes later delays shorter). After each
+# whose run ends before its kill is not counted as a kill and makes the next delays shorter; each kill
+# lets them grow back). After each
 # kill: settings.db must pass PRAGMA integrity_check, save.dat must be whole and parse, nothing may have
 # been moved aside as damaged, and solved flags, coins, completed levels and found words must not be
 # below what the rounds before had committed. Prints the figures; non-zero on any failure or loss.
@@ -52,6 +53,8 @@ run_kind() {
     local what="finished before the kill"
     if kill -KILL "$pid" 2>/dev/null; then
       kills=$((kills + 1)); what="killed after ${delay_ms} ms"
+      # Grows back after a kill, so that one short run does not keep every later kill at start-up.
+      max_delay=$((max_delay * 5 / 4 + 100 < MAX_DELAY_MS ? max_delay * 5 / 4 + 100 : MAX_DELAY_MS))
     else
       finished=$((finished + 1))
       local ran_ms=$((($(date +%s%N) - started) / 1000000))
