@@ -9,3 +9,5 @@ cmake --build "$BUILD_DIR" -j "$(nproc)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
 scripts/test-web.sh
+scripts/test-asan.sh
+scripts/test-tsan.sh
