@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Kills the headless game with SIGKILL at random moments, ROUNDS times while it solves quiz levels and
 # ROUNDS times while it plays word blocks, each round going on from what the last one left (a round
-# whose run ends before its kill is not counted as a kill and makes the next delays shorter; each kill
-# lets them grow back). After each
+# whose run ends before its kill is not counted as a kill). After each
 # kill: settings.db must pass PRAGMA integrity_check, save.dat must be whole and parse, nothing may have
 # been moved aside as damaged, and solved flags, coins, completed levels and found words must not be
 # below what the rounds before had committed. Prints the figures; non-zero on any failure or loss.
@@ -30,8 +29,8 @@ run_kind() {
   local kills=0 finished=0 integrity=0 lost=0 players=1 restarts=0
   local dir="$WORK/$kind/player-$player" state="$WORK/$kind/state-$player"
   mkdir -p "$dir"
-  local max_delay="$MAX_DELAY_MS" round=0
-  # Rounds go on until ROUNDS kills: a run that ends before its kill shortens the later delays.
+  local round=0
+  # Rounds go on until ROUNDS kills; a run that ends before its kill is not counted as one.
   while [ "$kills" -lt "$ROUNDS" ] && [ "$round" -lt $((3 * ROUNDS)) ]; do
     round=$((round + 1))
     local replay="$WORK/$kind/round.replay" rc=0
@@ -44,8 +43,7 @@ run_kind() {
       rc=0; "$BOT" "$kind-replay" "$dir" "$SIZE" "$replay" || rc=$?
     fi
     if [ "$rc" -ne 0 ]; then echo "$kind round $round: the bot could not write a replay (exit $rc)"; integrity=$((integrity + 1)); continue; fi
-    local delay_ms=$((50 + (RANDOM * 32768 + RANDOM) % max_delay)) started
-    started=$(date +%s%N)
+    local delay_ms=$((50 + (RANDOM * 32768 + RANDOM) % MAX_DELAY_MS))
     "$GAME" --headless --size "$SIZE" --scene "$scene" --replay "$replay" --data-dir "$dir" \
       > "$WORK/$kind/game.log" 2>&1 &
     local pid=$!
@@ -53,12 +51,8 @@ run_kind() {
     local what="finished before the kill"
     if kill -KILL "$pid" 2>/dev/null; then
       kills=$((kills + 1)); what="killed after ${delay_ms} ms"
-      # Grows back after a kill, so that one short run does not keep every later kill at start-up.
-      max_delay=$((max_delay * 5 / 4 + 100 < MAX_DELAY_MS ? max_delay * 5 / 4 + 100 : MAX_DELAY_MS))
     else
       finished=$((finished + 1))
-      local ran_ms=$((($(date +%s%N) - started) / 1000000))
-      [ "$ran_ms" -lt "$max_delay" ] && max_delay=$((ran_ms > 300 ? ran_ms * 9 / 10 : 250))
     fi
     wait "$pid" 2>/dev/null || true
     local out crc=0
