@@ -30,7 +30,8 @@
 class WordBlocksRun {
   public:
     /// `persistentDir` "" keeps the harness's folder of this process.
-    explicit WordBlocksRun(const std::string& persistentDir = "") : h(Options(persistentDir)) {
+    explicit WordBlocksRun(const std::string& persistentDir = "", int width = 720, int height = 1152)
+        : h(Options(persistentDir, width, height)) {
         engine::ui::RegisterTypes(h.registry());
         RegisterWordBlocksTypes(h.registry());
         // Leaving word blocks loads the quiz scene: its types are registered so that it loads.
@@ -146,10 +147,11 @@ class WordBlocksRun {
             if (l.level == engine::LogLevel::Error) return true;
         return false;
     }
-    static engine::testing::Harness::Options Options(const std::string& persistentDir) {
+    static engine::testing::Harness::Options Options(const std::string& persistentDir, int width,
+                                                     int height) {
         engine::testing::Harness::Options o;
-        o.width = 720;
-        o.height = 1152;
+        o.width = width;
+        o.height = height;
         o.persistentDataDir = persistentDir;
         return o;
     }

@@ -11,9 +11,12 @@ BoardState Words(std::vector<std::string> words) {
     s.tileLetters = {0};
     return s;
 }
-// The shipped grid, 600 canvas units wide, slots 60 with gaps of 10 and words 40 apart.
+// The shipped grid made 600 canvas units wide (it stretches with the screen otherwise), slots 60 with
+// gaps of 10 and words 40 apart.
 WordGrid* NarrowGrid(WordBlocksRun& run) {
     WordGrid* g = run.grid();
+    g->tileContainer->anchorMin = {0.5f, 1};
+    g->tileContainer->anchorMax = {0.5f, 1};
     g->tileSize = 60;
     g->spaceBetweenLetters = 10;
     g->spaceBetweenWords = 40;
@@ -51,6 +54,32 @@ TEST(WordGrid, WordsFillRowsInBoardOrder) {
     EXPECT_TRUE(engine::log::Contains(
         "The word \"ABCDEFGHIJ\" is to large to fit in the tileContainer using a size of 60"));
     EXPECT_EQ(g->allGridTiles().at("ABCDEFGHIJ").size(), 10u);
+}
+
+// On a tall phone the canvas is narrower than on the desktop: the rows break to its width, and the
+// longest word the content allows (nine letters) still fits on the screen.
+TEST(WordGrid, RowsFitAPhoneScreen) {
+    for (const auto& [w, h] : {std::pair{720, 1152}, std::pair{390, 844}, std::pair{1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        WordBlocksRun run("", w, h);
+        ASSERT_TRUE(run.Load());
+        run.ChooseCategory("Animals");
+        WordGrid* g = run.grid();
+        g->Setup(Words({"CAT", "DOG", "OWL", "ELEPHANTS"}));
+        run.h.Step();
+        ASSERT_GE(g->rowObjects().size(), 2u);
+        for (const auto& row : g->rowObjects()) {
+            for (const auto& slot : row->children()) {
+                auto* rect = slot->GetComponent<engine::ui::RectTransform>();
+                if (slot->name() == "word_space" || !rect) continue;
+                engine::Vector3 corners[4];
+                rect->GetWorldCorners(corners);  // a screen-space canvas: world units are pixels
+                EXPECT_GE(corners[0].x, 0) << slot->name();
+                EXPECT_LE(corners[2].x, static_cast<float>(w)) << slot->name();
+            }
+        }
+    }
+    EXPECT_FALSE(engine::log::Contains("is to large"));
 }
 
 TEST(WordGrid, HintsCycleThroughTheWords) {
