@@ -347,8 +347,11 @@ step('a new build replaces the cached one at the next start', async () => {
                                     '--emoji-font', '/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf']);
   // The start after it still runs the cached build and asks for the new one, which replaces the cache.
   p = await start();
+  // On two busy cores the new worker's install (every file fetched and cached again) took more than
+  // 30 s, so the wait is long; a fast machine leaves it within a few seconds.
   let now = before;
-  for (let i = 0; i < 60 && !(now.length === 1 && now[0] !== before[0]); ++i) {
+  const until = Date.now() + 150000;
+  while (Date.now() < until && !(now.length === 1 && now[0] !== before[0])) {
     await p.waitForTimeout(500);
     now = await keys(p);
   }
