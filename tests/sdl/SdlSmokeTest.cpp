@@ -176,10 +176,25 @@ TEST_F(SdlSmokeTest, LoopingMusicAndOverlappingOneShotsPlayUntilStopped) {
     EXPECT_FALSE(backend->IsVoicePlaying(a));
     EXPECT_TRUE(backend->IsVoicePlaying(b));
     EXPECT_TRUE(backend->IsVoicePlaying(m));
+    // A second loop while the first streams plays too, and each stops on its own.
+    const int second = backend->PlayVoice(music, true, 0.5f);
+    ASSERT_GE(second, 0);
+    EXPECT_NE(second, m);
+    backend->SetVoiceVolume(m, 0.2f);
     backend->StopVoice(m);
     EXPECT_FALSE(backend->IsVoicePlaying(m));
+    EXPECT_TRUE(backend->IsVoicePlaying(second));
+    backend->StopVoice(second);
+    EXPECT_FALSE(backend->IsVoicePlaying(second));
+    // Switched on again after a stop, the loop starts anew.
+    const int again = backend->PlayVoice(music, true, 0.6f);
+    EXPECT_TRUE(backend->IsVoicePlaying(again));
+    backend->StopVoice(again);
+    EXPECT_FALSE(backend->IsVoicePlaying(again));
     EXPECT_EQ(backend->PlayVoice({"missing", data + "/sounds/none.wav"}, false, 1), -1);
     EXPECT_TRUE(log::Contains(LogLevel::Error, "none.wav"));
+    EXPECT_EQ(backend->PlayVoice({"missing", data + "/music/none.ogg"}, true, 1), -1);
+    EXPECT_TRUE(log::Contains(LogLevel::Error, "none.ogg"));
 }
 
 TEST_F(SdlSmokeTest, RefusesAddressesThatAreNotWeb) {

@@ -14,6 +14,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
+#include "engine/backends/sdl2/PngWriter.h"
 #include "engine/backends/sdl2/SdlPainter.h"
 #include "engine/backends/sdl2/SdlText.h"
 #include "engine/ui/TextLayout.h"
@@ -42,6 +43,10 @@ struct SdlBackend::Impl {
     bool redraw = true;
     bool presentedThisFrame = false;
     std::unordered_map<std::string, Mix_Chunk*> chunks;
+    // A looping voice is streamed as the mixer's one music stream rather than decoded whole: a song
+    // is minutes of samples (time at start-up, megabytes held).
+    Mix_Music* music = nullptr;
+    int musicVoice = 0;
     std::vector<int> channelVoice;
     std::unordered_map<int, int> voiceChannel;
     int nextVoice = 1;
@@ -54,6 +59,7 @@ struct SdlBackend::Impl {
         painter.reset();
         if (audioOpen) {
             Mix_HaltChannel(-1);
+            StopMusic();
             for (auto& [p, c] : chunks) Mix_FreeChunk(c);
             Mix_CloseAudio();
             Mix_Quit();
@@ -66,6 +72,14 @@ struct SdlBackend::Impl {
         SDL_Quit();
     }
 
+    void StopMusic() {
+        if (!music) return;
+        Mix_HaltMusic();
+        Mix_FreeMusic(music);
+        music = nullptr;
+        musicVoice = 0;
+    }
+
     void UpdateSize() {
         int w = 0, h = 0;
         if (renderer && SDL_GetRendererOutputSize(renderer, &w, &h) == 0 && w > 0 && h > 0) {
@@ -75,20 +89,24 @@ struct SdlBackend::Impl {
     }
 
     void WriteScreenshots() {
-        std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-        screenshotWritten = false;
-        if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), width * 4) != 0) {
-            log::Error("SDL: the frame cannot be read for " + screenshotPaths.front() + ": " +
-                       SDL_GetError());
-        } else {
+        screenshotWritten = !screenshotPaths.empty();
+        // Read a band at a time: a whole frame (and its encoded copy) would be the largest thing
+        // the game holds.
+        const PngRows rows = [this](int y, int count, uint8_t* out) {
+            const SDL_Rect band{0, y, width, count};
+            if (SDL_RenderReadPixels(renderer, &band, SDL_PIXELFORMAT_RGBA32, out, width * 4) != 0)
+                return false;
             // The screen has no transparency, whatever the clear colours' alpha was.
-            for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-            screenshotWritten = true;
-            for (const auto& path : screenshotPaths)
-                if (!Texture2D::WritePng(path, width, height, pixels.data())) {
-                    log::Error("SDL: the screenshot " + path + " cannot be written");
-                    screenshotWritten = false;
-                }
+            const size_t n = static_cast<size_t>(width) * static_cast<size_t>(count) * 4;
+            for (size_t i = 3; i < n; i += 4) out[i] = 255;
+            return true;
+        };
+        for (const auto& path : screenshotPaths) {
+            std::string error;
+            if (!WritePngStreamed(path, width, height, rows, error)) {
+                log::Error("SDL: the screenshot " + path + " cannot be written: " + error);
+                screenshotWritten = false;
+            }
         }
         screenshotPaths.clear();
     }
@@ -301,7 +319,8 @@ void SdlBackend::Present(const DrawList& list) {
     }
     m.redraw = false;
     ++m.presents.drawn;
-    SDL_Surface* target = m.surface ? m.surface : (m.software && m.window ? SDL_GetWindowSurface(m.window) : nullptr);
+    SDL_Surface* target =
+        m.surface ? m.surface : (m.software && m.window ? SDL_GetWindowSurface(m.window) : nullptr);
     m.painter->Draw(list, m.width, m.height, target);
     if (!m.screenshotPaths.empty()) m.WriteScreenshots();
     SDL_RenderPresent(m.renderer);
@@ -317,6 +336,24 @@ Vector2 SdlBackend::MeasureText(std::string_view text, float fontPixels) {
 int SdlBackend::PlayVoice(const AudioClip& clip, bool loop, float volume) {
     Impl& m = *impl_;
     if (!m.audioOpen) return -1;
+    const int vol = static_cast<int>(std::lround(Clamp01(volume) * MIX_MAX_VOLUME));
+    if (loop && !(m.music && Mix_PlayingMusic())) {
+        m.StopMusic();
+        m.music = Mix_LoadMUS(clip.path.c_str());
+        if (!m.music) {
+            log::Error("Audio: \"" + clip.path + "\" cannot be played: " + Mix_GetError());
+            return -1;
+        }
+        if (Mix_PlayMusic(m.music, -1) != 0) {
+            log::Error("Audio: \"" + clip.path + "\" cannot be played: " + Mix_GetError());
+            m.StopMusic();
+            return -1;
+        }
+        Mix_VolumeMusic(vol);
+        m.musicVoice = m.nextVoice++;
+        return m.musicVoice;
+    }
+    // A second loop while the stream is busy falls back to a decoded channel.
     Mix_Chunk*& chunk = m.chunks[clip.path];
     if (!chunk) {
         chunk = Mix_LoadWAV(clip.path.c_str());
@@ -328,7 +365,7 @@ int SdlBackend::PlayVoice(const AudioClip& clip, bool loop, float volume) {
     }
     const int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (ch < 0 || ch >= static_cast<int>(m.channelVoice.size())) return -1;
-    Mix_Volume(ch, static_cast<int>(std::lround(Clamp01(volume) * MIX_MAX_VOLUME)));
+    Mix_Volume(ch, vol);
     const int voice = m.nextVoice++;
     m.channelVoice[static_cast<size_t>(ch)] = voice;
     m.voiceChannel[voice] = ch;
@@ -337,6 +374,10 @@ int SdlBackend::PlayVoice(const AudioClip& clip, bool loop, float volume) {
 
 void SdlBackend::StopVoice(int voice) {
     Impl& m = *impl_;
+    if (voice > 0 && voice == m.musicVoice) {
+        m.StopMusic();
+        return;
+    }
     auto it = m.voiceChannel.find(voice);
     if (it == m.voiceChannel.end()) return;
     // A channel that took another sound since then is left alone.
@@ -346,6 +387,10 @@ void SdlBackend::StopVoice(int voice) {
 
 void SdlBackend::SetVoiceVolume(int voice, float volume) {
     Impl& m = *impl_;
+    if (voice > 0 && voice == m.musicVoice) {
+        Mix_VolumeMusic(static_cast<int>(std::lround(Clamp01(volume) * MIX_MAX_VOLUME)));
+        return;
+    }
     auto it = m.voiceChannel.find(voice);
     if (it != m.voiceChannel.end() && m.channelVoice[static_cast<size_t>(it->second)] == voice)
         Mix_Volume(it->second, static_cast<int>(std::lround(Clamp01(volume) * MIX_MAX_VOLUME)));
@@ -353,6 +398,7 @@ void SdlBackend::SetVoiceVolume(int voice, float volume) {
 
 bool SdlBackend::IsVoicePlaying(int voice) {
     Impl& m = *impl_;
+    if (voice > 0 && voice == m.musicVoice) return Mix_PlayingMusic() != 0;
     auto it = m.voiceChannel.find(voice);
     if (it == m.voiceChannel.end()) return false;
     const bool playing = m.channelVoice[static_cast<size_t>(it->second)] == voice && Mix_Playing(it->second);
