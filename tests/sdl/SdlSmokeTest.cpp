@@ -230,7 +230,7 @@ TEST(SdlWindowFit, LargestPortraitWindowThatFits) {
 TEST(SdlFonts, LookingUpFontsLeavesNothingAllocated) {
 #ifdef WP_HAS_LEAK_CHECK
     EXPECT_FALSE(engine::sdl2::FindFont("Noto Sans CJK TC").file.empty());
-    engine::sdl2::FindFont("Noto Color Emoji");
+    EXPECT_EQ(engine::sdl2::FindFonts({"Noto Sans CJK TC", "Noto Color Emoji"}).size(), 2u);
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #else
     GTEST_SKIP() << "needs the leak checker of a -DWP_ASAN=ON build";

@@ -324,6 +324,8 @@ void SdlBackend::Present(const DrawList& list) {
     m.painter->Draw(list, m.width, m.height, target);
     if (!m.screenshotPaths.empty()) m.WriteScreenshots();
     SDL_RenderPresent(m.renderer);
+    // Start-up is judged by when this line shows.
+    if (m.presents.drawn == 1) log::Info("First frame drawn");
     m.presentedThisFrame = true;
     m.painter->Evict();
 }

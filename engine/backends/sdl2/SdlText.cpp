@@ -11,35 +11,39 @@
 
 namespace engine::sdl2 {
 
-FontFace FindFont(const std::string& family) {
-    FontFace out;
+std::vector<FontFace> FindFonts(const std::vector<std::string>& families) {
+    std::vector<FontFace> found(families.size());
     // A configuration of our own, destroyed below: the library's shared one is never finalised, so
     // it would stay allocated until exit (and leak checkers report it).
     FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) return out;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (!pattern) {
-        FcConfigDestroy(config);
-        return out;
+    if (!config) return found;
+    for (size_t i = 0; i < families.size(); ++i) {
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(families[i].c_str()));
+        if (!pattern) continue;
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(config, pattern, &result);
+        if (match) {
+            FontFace& out = found[i];
+            FcChar8* file = nullptr;
+            FcChar8* fam = nullptr;
+            int index = 0;
+            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+                out.file = reinterpret_cast<char*>(file);
+            if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) out.index = index;
+            if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch)
+                out.family = reinterpret_cast<char*>(fam);
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
     }
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    if (match) {
-        FcChar8* file = nullptr;
-        FcChar8* fam = nullptr;
-        int index = 0;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
-            out.file = reinterpret_cast<char*>(file);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) out.index = index;
-        if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch)
-            out.family = reinterpret_cast<char*>(fam);
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
     FcConfigDestroy(config);
-    return out;
+    return found;
+}
+
+FontFace FindFont(const std::string& family) {
+    return FindFonts({family}).front();
 }
 
 void TextRenderer::Close() {
@@ -51,7 +55,8 @@ void TextRenderer::Close() {
 }
 
 bool TextRenderer::Init(std::string& error) {
-    text_ = FindFont("Noto Sans CJK TC");
+    const std::vector<FontFace> faces = FindFonts({"Noto Sans CJK TC", "Noto Color Emoji"});
+    text_ = faces[0];
     if (text_.file.empty() || text_.family.find("Noto Sans CJK") == std::string::npos) {
         error = "the font \"Noto Sans CJK TC\" was not found (Debian package fonts-noto-cjk); found \"" +
                 text_.family + "\" instead";
@@ -62,7 +67,7 @@ bool TextRenderer::Init(std::string& error) {
         error = "the font file " + text_.file + " cannot be opened: " + TTF_GetError();
         return false;
     }
-    const FontFace emoji = FindFont("Noto Color Emoji");
+    const FontFace& emoji = faces[1];
     if (emoji.family.find("Emoji") == std::string::npos) {
         log::Warning(
             "The font \"Noto Color Emoji\" was not found (Debian package fonts-noto-color-emoji); emoji "
