@@ -372,7 +372,8 @@ std::shared_ptr<GameObject> SceneBuilder::BuildObject(const Json& node, GameObje
     return go;
 }
 
-bool SceneBuilder::ReadComponent(GameObject& go, const std::string& path, const Json& node, std::string& error) {
+bool SceneBuilder::PlanComponent(const std::string& path, const Json& node, SceneDef::ComponentPlan& plan,
+                                 std::string& error) {
     if (!node.is_object() || !node.contains("type") || !node["type"].is_string()) {
         error = Where(path) + ": a component needs a \"type\"";
         return false;
@@ -385,9 +386,7 @@ bool SceneBuilder::ReadComponent(GameObject& go, const std::string& path, const 
         error = where() + ": unknown component type";
         return false;
     }
-    std::shared_ptr<Component> comp = info->create();
-    comp->type_ = info;
-    std::shared_ptr<const Json> included;
+    plan.info = info;
     if (const auto inc = node.find("$include"); inc != node.end()) {
         if (!inc->is_string()) {
             error = where() + ", field \"$include\": expected a file path";
@@ -400,7 +399,7 @@ bool SceneBuilder::ReadComponent(GameObject& go, const std::string& path, const 
         }
         const std::string file = engine_.dataDir() + "/" + rel;
         if (auto cached = scene_.includes.find(file); cached != scene_.includes.end()) {
-            included = cached->second;
+            plan.included = cached->second;
         } else {
             std::string jerr;
             auto read = ReadJsonFile(file, jerr);
@@ -408,53 +407,67 @@ bool SceneBuilder::ReadComponent(GameObject& go, const std::string& path, const 
                 error = where() + ", field \"$include\": " + (read ? rel + " is not a JSON object" : jerr);
                 return false;
             }
-            included = std::make_shared<const Json>(std::move(*read));
-            scene_.includes.emplace(file, included);
+            plan.included = std::make_shared<const Json>(std::move(*read));
+            scene_.includes.emplace(file, plan.included);
         }
     }
-    // The included fields and the inline ones (which win), in key order, read in place.
-    std::vector<std::pair<const std::string*, const Json*>> fields;
-    {
-        const Json empty = Json::object();
-        const Json& from = included ? *included : empty;
-        auto a = from.begin();
-        auto b = node.begin();
-        const auto skipOwn = [&] {
-            while (b != node.end() && (b.key() == "type" || b.key() == "$include")) ++b;
-        };
-        skipOwn();
-        while (a != from.end() || b != node.end()) {
-            if (b == node.end() || (a != from.end() && a.key() < b.key())) {
-                fields.emplace_back(&a.key(), &a.value());
-                ++a;
-            } else {
-                if (a != from.end() && a.key() == b.key()) ++a;
-                fields.emplace_back(&b.key(), &b.value());
-                ++b;
-                skipOwn();
-            }
-        }
-    }
-    for (const auto& [keyPtr, valuePtr] : fields) {
-        const std::string& key = *keyPtr;
-        const Json& value = *valuePtr;
+    // The included fields and the inline ones (which win), in key order.
+    static const Json kEmpty = Json::object();
+    const Json& from = plan.included ? *plan.included : kEmpty;
+    auto a = from.begin();
+    auto b = node.begin();
+    const auto skipOwn = [&] {
+        while (b != node.end() && (b.key() == "type" || b.key() == "$include")) ++b;
+    };
+    const auto add = [&](const std::string& key, const Json& value) {
         if (key == "enabled") {
             if (!value.is_boolean()) {
                 error = where() + ", field \"enabled\": expected true or false";
                 return false;
             }
-            comp->enabled_ = value.get<bool>();
-            continue;
+            plan.enabled = value.get<bool>() ? 1 : 0;
+            return true;
         }
         const FieldInfo* field = info->FindField(key);
         if (!field) {
             error = where() + ", field \"" + key + "\": unknown field";
             return false;
         }
+        plan.fields.emplace_back(field, &value);
+        return true;
+    };
+    skipOwn();
+    while (a != from.end() || b != node.end()) {
+        if (b == node.end() || (a != from.end() && a.key() < b.key())) {
+            if (!add(a.key(), a.value())) return false;
+            ++a;
+        } else {
+            if (a != from.end() && a.key() == b.key()) ++a;
+            if (!add(b.key(), b.value())) return false;
+            ++b;
+            skipOwn();
+        }
+    }
+    return true;
+}
+
+bool SceneBuilder::ReadComponent(GameObject& go, const std::string& path, const Json& node, std::string& error) {
+    auto found = scene_.componentPlans.find(&node);
+    if (found == scene_.componentPlans.end()) {
+        SceneDef::ComponentPlan plan;
+        if (!PlanComponent(path, node, plan, error)) return false;
+        found = scene_.componentPlans.emplace(&node, std::move(plan)).first;
+    }
+    const SceneDef::ComponentPlan& plan = found->second;
+    const TypeInfo* info = plan.info;
+    std::shared_ptr<Component> comp = info->create();
+    comp->type_ = info;
+    if (plan.enabled >= 0) comp->enabled_ = plan.enabled == 1;
+    for (const auto& [field, value] : plan.fields) {
         const size_t before = ctx_.deferred.size();
-        std::string err = field->read(*comp, value, ctx_);
+        std::string err = field->read(*comp, *value, ctx_);
         if (!err.empty()) {
-            error = where() + ", field \"" + key + "\": " + err;
+            error = Where(path) + ", component \"" + info->name + "\", field \"" + field->name + "\": " + err;
             return false;
         }
         for (size_t i = before; i < ctx_.deferred.size(); ++i)

@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/TypeRegistry.h"
@@ -26,6 +28,16 @@ struct SceneDef {
     std::map<std::string, std::shared_ptr<TemplateDef>, std::less<>> templates;
     /// The "$include" files of the scene by full path, read once and kept as long as the scene is.
     mutable std::map<std::string, std::shared_ptr<const Json>, std::less<>> includes;
+    /// A component description with its type found and its fields matched (an "$include" merged in),
+    /// so that building it again only reads the values.
+    struct ComponentPlan {
+        const TypeInfo* info = nullptr;
+        int enabled = -1;  ///< -1: not given
+        std::vector<std::pair<const FieldInfo*, const Json*>> fields;
+        std::shared_ptr<const Json> included;
+    };
+    /// Plans by the description's node, made at its first build; the nodes live as long as the scene.
+    mutable std::unordered_map<const Json*, ComponentPlan> componentPlans;
 };
 
 /// Deepest nesting of objects and arrays a JSON file may have (a scene object takes two levels).
@@ -56,6 +68,7 @@ private:
   std::shared_ptr<GameObject> BuildObject(const Json& node, GameObject* parent, const std::string& parentPath,
                                           std::string& error, const std::string* name = nullptr);
   bool ReadComponent(GameObject& go, const std::string& path, const Json& node, std::string& error);
+  bool PlanComponent(const std::string& path, const Json& node, SceneDef::ComponentPlan& plan, std::string& error);
   bool Finish(std::string& error);
   std::string Where(const std::string& path) const;
 
