@@ -119,9 +119,9 @@ const std::vector<Component*>& Engine::Ordered() {
     cameras_.clear();
     colliders_.clear();
     for (Component* c : ordered_) {
-        if (auto* r = dynamic_cast<Renderer*>(c)) renderers_.push_back(r);
-        else if (auto* cam = dynamic_cast<Camera*>(c)) cameras_.push_back(cam);
-        else if (auto* col = dynamic_cast<Collider2D*>(c)) colliders_.push_back(col);
+        if (auto* r = ComponentCast<Renderer>(c)) renderers_.push_back(r);
+        else if (auto* cam = ComponentCast<Camera>(c)) cameras_.push_back(cam);
+        else if (auto* col = ComponentCast<Collider2D>(c)) colliders_.push_back(col);
     }
     orderedVersion_ = structureVersion_;
     return ordered_;

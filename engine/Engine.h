@@ -10,6 +10,7 @@
 #include "engine/Backend.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/StringHash.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -37,7 +38,7 @@ struct RaycastHit2D {
 
 /// A part of the engine that takes part in every frame (the UI's event and layout pass, say).
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
     /// After events are polled, before any Start or Update step.
     virtual void OnInput(Engine&) {}
@@ -63,7 +64,7 @@ struct EngineOptions {
 /// LateUpdate → systems' BeforeRender → draw list → Present → end-of-frame continuations →
 /// end-of-frame destruction → a requested scene load → settings commit → input flags cleared.
 class Engine {
-public:
+  public:
     Engine(std::unique_ptr<Backend> backend, std::unique_ptr<SettingsStore> settings,
            std::shared_ptr<TypeRegistry> registry, EngineOptions options);
     ~Engine();
@@ -255,7 +256,7 @@ public:
     // The list of the frame before, to tell whether this frame draws anything new.
     DrawList previousDrawList_;
     std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> textureCache_;
-    std::map<std::string, std::optional<Sprite>, std::less<>> spriteCache_;
+    StringMap<std::optional<Sprite>> spriteCache_;
 };
 
 }  // namespace engine

@@ -15,7 +15,7 @@ namespace engine {
 namespace {
 // Collects the position and message of the first syntax error, without exceptions.
 class ErrorSax : public nlohmann::json_sax<Json> {
-public:
+  public:
     size_t position = 0;
     std::string message;
     bool null() override { return true; }
@@ -30,7 +30,8 @@ public:
     bool end_object() override { return true; }
     bool start_array(std::size_t) override { return true; }
     bool end_array() override { return true; }
-    bool parse_error(std::size_t pos, const std::string& token, const nlohmann::detail::exception& ex) override {
+    bool parse_error(std::size_t pos, const std::string& token,
+                     const nlohmann::detail::exception& ex) override {
         position = pos;
         message = ex.what();
         // Keep only the part after the library's "[json.exception...] parse error at ...: ".
@@ -90,10 +91,10 @@ std::optional<Json> ReadJsonFile(const std::string& path, std::string& error) {
 
 namespace {
 std::string ReadFloats(const Json& j, float* out, size_t minCount, size_t maxCount, const char* what) {
-    if (!j.is_array() || j.size() < minCount || j.size() > maxCount)
-        return std::string("expected ") + what;
+    if (!j.is_array() || j.size() < minCount || j.size() > maxCount) return std::string("expected ") + what;
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return std::string("expected ") + what + " (element " + std::to_string(i) + " is not a number)";
+        if (!j[i].is_number())
+            return std::string("expected ") + what + " (element " + std::to_string(i) + " is not a number)";
         out[i] = j[i].get<float>();
     }
     return "";
@@ -163,7 +164,9 @@ std::string FieldCodec<Color>::Read(const Json& j, Color& out, LoadContext&) {
         if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
             s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
             return "expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b(, a)]";
-        auto byte = [&](size_t at) { return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
+        auto byte = [&](size_t at) {
+            return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f;
+        };
         out = {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
         return "";
     }
@@ -277,7 +280,8 @@ void Event::Invoke() const {
 
 // --- building -----------------------------------------------------------------------------------------
 
-SceneBuilder::SceneBuilder(Engine& engine, const SceneDef& scene) : engine_(engine), scene_(scene), ctx_{engine, {}, {}, {}} {
+SceneBuilder::SceneBuilder(Engine& engine, const SceneDef& scene)
+    : engine_(engine), scene_(scene), ctx_{engine, {}, {}, {}} {
     ctx_.resolveTemplate = [this](std::string_view name) -> TemplateRef {
         auto it = scene_.templates.find(name);
         if (it == scene_.templates.end()) return {};
@@ -285,13 +289,16 @@ SceneBuilder::SceneBuilder(Engine& engine, const SceneDef& scene) : engine_(engi
     };
     ctx_.resolveObject = [this](std::string_view path) -> GameObject* {
         if (path == ".") return templateRoot_;
-        if (path.starts_with("./")) return templateRoot_ ? templateRoot_->transform().Find(path.substr(2)) : nullptr;
+        if (path.starts_with("./"))
+            return templateRoot_ ? templateRoot_->transform().Find(path.substr(2)) : nullptr;
         const size_t slash = path.find('/');
         const std::string_view first = path.substr(0, slash);
-        const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const std::string_view rest =
+            slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
         auto search = [&](const std::vector<std::shared_ptr<GameObject>>& roots) -> GameObject* {
             for (const auto& r : roots)
-                if (!r->isDestroyed() && r->name() == first) return rest.empty() ? r.get() : r->transform().Find(rest);
+                if (!r->isDestroyed() && r->name() == first)
+                    return rest.empty() ? r.get() : r->transform().Find(rest);
             return nullptr;
         };
         if (stagedRoots_)
@@ -331,11 +338,15 @@ std::shared_ptr<GameObject> SceneBuilder::BuildObject(const Json& node, GameObje
         std::string err;
         if (key == "name" || key == "components" || key == "children") continue;
         if (key == "active") {
-            if (!v.is_boolean()) err = "expected true or false";
-            else go->active_ = v.get<bool>();
+            if (!v.is_boolean())
+                err = "expected true or false";
+            else
+                go->active_ = v.get<bool>();
         } else if (key == "layer") {
-            if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31) err = "expected an integer from 0 to 31";
-            else go->layer = v.get<int>();
+            if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31)
+                err = "expected an integer from 0 to 31";
+            else
+                go->layer = v.get<int>();
         } else if (key == "position") {
             err = FieldCodec<Vector3>::Read(v, go->transform().localPosition, ctx_);
         } else if (key == "rotation") {
@@ -344,7 +355,9 @@ std::shared_ptr<GameObject> SceneBuilder::BuildObject(const Json& node, GameObje
             err = FieldCodec<Vector3>::Read(v, go->transform().localScale, ctx_);
             if (err.empty() && v.size() == 2) go->transform().localScale.z = 1;
         } else {
-            err = "unknown field (an object has name, active, layer, position, rotation, scale, components, children)";
+            err =
+                "unknown field (an object has name, active, layer, position, rotation, scale, components, "
+                "children)";
         }
         if (!err.empty()) {
             error = Where(path) + ", field \"" + key + "\": " + err;
@@ -451,7 +464,8 @@ bool SceneBuilder::PlanComponent(const std::string& path, const Json& node, Scen
     return true;
 }
 
-bool SceneBuilder::ReadComponent(GameObject& go, const std::string& path, const Json& node, std::string& error) {
+bool SceneBuilder::ReadComponent(GameObject& go, const std::string& path, const Json& node,
+                                 std::string& error) {
     auto found = scene_.componentPlans.find(&node);
     if (found == scene_.componentPlans.end()) {
         SceneDef::ComponentPlan plan;
@@ -526,7 +540,8 @@ std::shared_ptr<GameObject> SceneBuilder::BuildTemplate(const TemplateDef& tmpl,
     return built;
 }
 
-std::shared_ptr<SceneDef> SceneBuilder::Parse(Engine& engine, const std::string& file, const std::string& sceneName) {
+std::shared_ptr<SceneDef> SceneBuilder::Parse(Engine& engine, const std::string& file,
+                                              const std::string& sceneName) {
     std::string err;
     auto json = ReadJsonFile(file, err);
     if (!json) {
@@ -553,7 +568,8 @@ std::shared_ptr<SceneDef> SceneBuilder::Parse(Engine& engine, const std::string&
     if (json->contains("templates")) {
         const Json& t = (*json)["templates"];
         if (!t.is_object()) {
-            log::Error("Scene file \"" + file + "\", field \"templates\": expected an object of named templates");
+            log::Error("Scene file \"" + file +
+                       "\", field \"templates\": expected an object of named templates");
             return nullptr;
         }
         for (auto it = t.begin(); it != t.end(); ++it) {

@@ -51,39 +51,42 @@ std::optional<Json> ReadJsonFile(const std::string& path, std::string& error);
 /// Builds scene objects from scene-file JSON. Nothing it builds is registered with the engine until
 /// the whole tree has been built and every reference resolved.
 class SceneBuilder {
-public:
+  public:
     SceneBuilder(Engine& engine, const SceneDef& scene);
 
     /// Parses a scene file and checks every template by building it once. nullptr and an error line
     /// naming the file, object path and field on failure.
-    static std::shared_ptr<SceneDef> Parse(Engine& engine, const std::string& file, const std::string& sceneName);
+    static std::shared_ptr<SceneDef> Parse(Engine& engine, const std::string& file,
+                                           const std::string& sceneName);
 
     /// Builds the root objects of the scene; empty with `error` set on failure.
     std::vector<std::shared_ptr<GameObject>> BuildScene(std::string& error);
     /// Builds one copy of a template, named after it with "(Clone)".
     std::shared_ptr<GameObject> BuildTemplate(const TemplateDef& tmpl, std::string& error);
 
-private:
-  // `name` replaces the node's own name when given (a template's copy).
-  std::shared_ptr<GameObject> BuildObject(const Json& node, GameObject* parent, const std::string& parentPath,
-                                          std::string& error, const std::string* name = nullptr);
-  bool ReadComponent(GameObject& go, const std::string& path, const Json& node, std::string& error);
-  bool PlanComponent(const std::string& path, const Json& node, SceneDef::ComponentPlan& plan, std::string& error);
-  bool Finish(std::string& error);
-  std::string Where(const std::string& path) const;
+  private:
+    // `name` replaces the node's own name when given (a template's copy).
+    std::shared_ptr<GameObject> BuildObject(const Json& node, GameObject* parent,
+                                            const std::string& parentPath, std::string& error,
+                                            const std::string* name = nullptr);
+    bool ReadComponent(GameObject& go, const std::string& path, const Json& node, std::string& error);
+    bool PlanComponent(const std::string& path, const Json& node, SceneDef::ComponentPlan& plan,
+                       std::string& error);
+    bool Finish(std::string& error);
+    std::string Where(const std::string& path) const;
 
-  Engine& engine_;
-  const SceneDef& scene_;
-  LoadContext ctx_;
-  std::vector<std::shared_ptr<GameObject>>* stagedRoots_ = nullptr;
-  GameObject* templateRoot_ = nullptr;
-  // Where each deferred reference was read, made into text only when one fails.
-  struct DeferredWhere {
-      std::string path;
-      const std::string* type;
-      const std::string* field;
-  };
-  std::vector<DeferredWhere> deferredWhere_;
+    Engine& engine_;
+    const SceneDef& scene_;
+    LoadContext ctx_;
+    std::vector<std::shared_ptr<GameObject>>* stagedRoots_ = nullptr;
+    GameObject* templateRoot_ = nullptr;
+    // Where each deferred reference was read, made into text only when one fails.
+    struct DeferredWhere {
+        std::string path;
+        const std::string* type;
+        const std::string* field;
+    };
+    std::vector<DeferredWhere> deferredWhere_;
 };
 
 }  // namespace engine

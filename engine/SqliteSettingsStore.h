@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/SettingsStore.h"
+#include "engine/StringHash.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -76,7 +77,7 @@ class SqliteSettingsStore final : public SettingsStore {
     sqlite3_stmt* all_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
-    std::map<std::string, Row, std::less<>> rows_;
+    StringMap<Row> rows_;
     int changesCommitted_ = 0;
     unsigned long long durableCommits_ = 0;
 };
