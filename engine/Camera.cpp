@@ -29,21 +29,29 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& s) const {
     const Vector3 c = transform().position();
     const float vx = px.width > 0 ? (s.x - px.x) / px.width : 0.5f;
     const float vy = px.height > 0 ? (s.y - px.y) / px.height : 0.5f;
-    return {c.x + (vx * 2 - 1) * orthographicSize * aspect(), c.y + (vy * 2 - 1) * orthographicSize, c.z + s.z};
+    return {c.x + (vx * 2 - 1) * orthographicSize * aspect(), c.y + (vy * 2 - 1) * orthographicSize,
+            c.z + s.z};
 }
 
 Vector3 Camera::ViewportToWorldPoint(const Vector3& v) const {
     const Vector3 c = transform().position();
-    return {c.x + (v.x * 2 - 1) * orthographicSize * aspect(), c.y + (v.y * 2 - 1) * orthographicSize, c.z + v.z};
+    return {c.x + (v.x * 2 - 1) * orthographicSize * aspect(), c.y + (v.y * 2 - 1) * orthographicSize,
+            c.z + v.z};
+}
+
+Camera::ScreenMapping Camera::screenMapping() const {
+    return {pixelRect(), transform().position(), orthographicSize * aspect(), orthographicSize};
+}
+
+Vector3 Camera::ScreenMapping::WorldToScreen(const Vector3& w) const {
+    const Vector3 c = center;
+    const float vx = halfWidth > 0 ? ((w.x - c.x) / halfWidth + 1) / 2 : 0.5f;
+    const float vy = orthographicSize > 0 ? ((w.y - c.y) / orthographicSize + 1) / 2 : 0.5f;
+    return {px.x + vx * px.width, px.y + vy * px.height, w.z - c.z};
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& w) const {
-    const Rect px = pixelRect();
-    const Vector3 c = transform().position();
-    const float halfW = orthographicSize * aspect();
-    const float vx = halfW > 0 ? ((w.x - c.x) / halfW + 1) / 2 : 0.5f;
-    const float vy = orthographicSize > 0 ? ((w.y - c.y) / orthographicSize + 1) / 2 : 0.5f;
-    return {px.x + vx * px.width, px.y + vy * px.height, w.z - c.z};
+    return screenMapping().WorldToScreen(w);
 }
 
 }  // namespace engine

@@ -8,7 +8,7 @@ namespace engine {
 
 /// An orthographic 2D camera looking along +z. Screen points are pixels with a bottom-left origin.
 class Camera : public Component {
-public:
+  public:
     /// Half the height of the view in world units.
     float orthographicSize = 5.0f;
     /// Viewport in normalised screen coordinates, origin at the bottom-left.
@@ -34,7 +34,18 @@ public:
     /// Screen pixels per world unit.
     float pixelsPerUnit() const;
 
-private:
+    /// What WorldToScreenPoint works out from the camera and the screen, kept for many points (a draw
+    /// pass, in which neither moves).
+    struct ScreenMapping {
+        Rect px;
+        Vector3 center;
+        float halfWidth = 0, orthographicSize = 0;
+        /// The same point as WorldToScreenPoint.
+        Vector3 WorldToScreen(const Vector3& world) const;
+    };
+    ScreenMapping screenMapping() const;
+
+  private:
     std::optional<float> aspectOverride_;
 };
 

@@ -311,6 +311,7 @@ void Engine::DestroyNow(GameObject* go) {
         for (auto& c : g->children_) stack.push_back(c.get());
     }
     for (GameObject* g : all) g->destroyed_ = true;
+    HierarchyChanged();  // OnDestroy steps below must see the subtree inactive
     for (GameObject* g : all)
         for (auto& c : g->components_) {
             if (c->destroyed_) continue;
@@ -572,6 +573,8 @@ void Engine::BuildDrawList() {
         pass.viewport = {px.x, static_cast<float>(drawList_.screenHeight) - px.y - px.height, px.width, px.height};
         RenderContext ctx{*this, *cam, pass.items};
         ctx.pixelsPerUnit = cam->pixelsPerUnit();
+        ctx.mapping = cam->screenMapping();
+        ctx.screenHeight = static_cast<float>(screenHeight());
         for (Renderer* r : renderers)
             if (cam->cullingMask & (1 << r->gameObject()->layer)) r->Draw(ctx);
         drawList_.passes.push_back(std::move(pass));

@@ -187,6 +187,10 @@ class Engine {
     /// Moves with every rename and every new parent; objects keep their paths until it does.
     unsigned long long pathsVersion() const { return pathsVersion_; }
     void PathsChanged() { ++pathsVersion_; }
+    /// Moves with every structural change, active flag change, new parent and new sibling order, so
+    /// that what follows the tree's shape (whether an object is active in it) can be kept until it does.
+    unsigned long long hierarchyVersion() const { return structureVersion_ + hierarchyChanges_; }
+    void HierarchyChanged() { ++hierarchyChanges_; }
 
   private:
     friend class Transform;
@@ -242,6 +246,7 @@ class Engine {
     unsigned long long structureVersion_ = 1;
     unsigned long long orderedVersion_ = 0;
     unsigned long long pathsVersion_ = 1;
+    unsigned long long hierarchyChanges_ = 0;
     std::vector<Component*> ordered_;
     std::vector<Component*> frameList_;  // storage for the copies the Start and Update phases walk
     std::vector<class Renderer*> renderers_;

@@ -27,10 +27,23 @@ const std::shared_ptr<const std::string>& GameObject::sharedPath() const {
     return path_;
 }
 
+void GameObject::SetActive(bool active) {
+    if (active_ == active) return;
+    active_ = active;
+    engine_.HierarchyChanged();
+}
+
+bool GameObject::ActiveChain() const {
+    const unsigned long long version = engine_.hierarchyVersion();
+    if (activeVersion_ != version) {
+        activeCache_ = active_ && !destroyed_ && (!parent_ || parent_->ActiveChain());
+        activeVersion_ = version;
+    }
+    return activeCache_;
+}
+
 bool GameObject::activeInHierarchy() const {
-    for (const GameObject* g = this; g; g = g->parent_)
-        if (!g->active_ || g->destroyed_) return false;
-    return !isTemplate_;
+    return ActiveChain() && !isTemplate_;
 }
 
 Component* GameObject::AddComponent(std::shared_ptr<Component> c, std::type_index type) {
@@ -69,7 +82,9 @@ Vector2 Rotate(Vector2 v, float degrees) {
 }
 }  // namespace
 
-GameObject* Transform::parent() const { return owner_.parent_; }
+GameObject* Transform::parent() const {
+    return owner_.parent_;
+}
 
 Vector3 Transform::lossyScale() const {
     Vector3 s = localScale;
@@ -108,7 +123,9 @@ Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
     return {div(xy.x, localScale.x), div(xy.y, localScale.y), div(p.z - localPosition.z, localScale.z)};
 }
 
-Vector3 Transform::position() const { return TransformPoint({0, 0, 0}) ; }
+Vector3 Transform::position() const {
+    return TransformPoint({0, 0, 0});
+}
 
 void Transform::SetPosition(const Vector3& world) {
     if (GameObject* parent = owner_.parent_)
@@ -139,6 +156,7 @@ void Transform::SetParent(GameObject* newParent, bool worldPositionStays) {
     }
     self.parent_ = newParent;
     self.engine_.PathsChanged();
+    self.engine_.HierarchyChanged();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetEulerAngles(worldEuler);
@@ -148,7 +166,9 @@ void Transform::SetParent(GameObject* newParent, bool worldPositionStays) {
     }
 }
 
-int Transform::childCount() const { return static_cast<int>(owner_.children_.size()); }
+int Transform::childCount() const {
+    return static_cast<int>(owner_.children_.size());
+}
 
 GameObject* Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount()) {
@@ -192,6 +212,7 @@ void Transform::SetSiblingIndex(int index) {
     auto item = list[static_cast<size_t>(from)];
     list.erase(list.begin() + from);
     list.insert(list.begin() + index, item);
+    owner_.engine_.HierarchyChanged();
 }
 
 }  // namespace engine

@@ -18,7 +18,7 @@ class GameObject;
 /// World transforms compose in 2D: parent rotation about z and x/y scale apply to the child's
 /// local x/y; z adds up. Rotations about x and y are kept and reported but do not move children.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
     Vector3 localPosition;
@@ -49,13 +49,13 @@ public:
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
 
-private:
+  private:
     GameObject& owner_;
 };
 
 /// A named node of a scene: active flag, transform, parent and children, components.
 class GameObject : public std::enable_shared_from_this<GameObject> {
-public:
+  public:
     GameObject(Engine& engine, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -70,7 +70,7 @@ public:
 
     bool activeSelf() const { return active_; }
     bool activeInHierarchy() const;
-    void SetActive(bool active) { active_ = active; }
+    void SetActive(bool active);
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -135,7 +135,7 @@ public:
     /// Creation order; among objects at the same depth, the later one is drawn on top.
     unsigned long long seq() const { return seq_; }
 
-private:
+  private:
     friend class Engine;
     friend class Transform;
     friend class SceneBuilder;
@@ -145,9 +145,14 @@ private:
     std::string name_;
     bool active_ = true;
     bool destroyed_ = false;
-    bool keepAlive_ = false;  // survives scene loads (root objects only)
+    bool keepAlive_ = false;   // survives scene loads (root objects only)
     bool isTemplate_ = false;  // a template's prototype: never found, updated or drawn
     unsigned long long seq_ = 0;
+    // Whether this object and every one above it are active and not destroyed, as of the engine's
+    // hierarchy version activeVersion_.
+    bool ActiveChain() const;
+    mutable bool activeCache_ = false;
+    mutable unsigned long long activeVersion_ = 0;
     mutable std::shared_ptr<const std::string> path_;
     mutable unsigned long long pathVersion_ = 0;
     Transform transform_;

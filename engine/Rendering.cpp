@@ -11,6 +11,10 @@
 namespace engine {
 
 Vector2 RenderContext::ToScreen(const Vector3& world) const {
+    if (mapping) {
+        const Vector3 s = mapping->WorldToScreen(world);
+        return {s.x, screenHeight - s.y};
+    }
     const Vector3 s = camera.WorldToScreenPoint(world);
     return {s.x, static_cast<float>(engine.screenHeight()) - s.y};
 }
@@ -21,7 +25,8 @@ DrawItem Renderer::MakeQuad(const RenderContext& ctx, Vector2 localSize, Vector2
     DrawItem item;
     item.objectPath = gameObject()->sharedPath();
     item.center = ctx.ToScreen(t.TransformPoint({localOffset.x, localOffset.y, 0}));
-    item.size = {std::fabs(localSize.x * scale.x) * ctx.pixelsPerUnit, std::fabs(localSize.y * scale.y) * ctx.pixelsPerUnit};
+    item.size = {std::fabs(localSize.x * scale.x) * ctx.pixelsPerUnit,
+                 std::fabs(localSize.y * scale.y) * ctx.pixelsPerUnit};
     // Screen y points down, so a counter-clockwise world rotation is clockwise on screen... negated.
     item.rotation = -t.eulerAngles().z;
     return item;

@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "engine/Backend.h"
+#include "engine/Camera.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Texture.h"
 
 namespace engine {
-
-class Camera;
 
 /// What a renderer needs to emit draw items for one camera.
 struct RenderContext {
@@ -21,23 +20,26 @@ struct RenderContext {
     /// World point to screen pixels with a top-left origin.
     Vector2 ToScreen(const Vector3& world) const;
     float pixelsPerUnit = 1;
+    /// The camera's mapping, worked out once for the pass; unset: asked of the camera at each point.
+    std::optional<Camera::ScreenMapping> mapping;
+    float screenHeight = 0;
 };
 
 /// Base of everything that draws in world space. Order: sortingOrder, then farther z first, then
 /// creation order.
 class Renderer : public Component {
-public:
+  public:
     int sortingOrder = 0;
     virtual void Draw(RenderContext& ctx) const = 0;
 
-protected:
+  protected:
     /// A quad centred on the object, size in local units, with the object's scale and z rotation.
     DrawItem MakeQuad(const RenderContext& ctx, Vector2 localSize, Vector2 localOffset = {}) const;
 };
 
 /// A picture (or, without one, a plain rectangle of `size`) tinted by `color`.
 class SpriteRenderer : public Renderer {
-public:
+  public:
     std::optional<Sprite> sprite;
     Color color{1, 1, 1, 1};
     /// World size of the plain rectangle drawn when there is no sprite.
@@ -57,17 +59,27 @@ struct Material {
 
 /// A textured quad of `size` local units showing its material's main texture.
 class MeshRenderer : public Renderer {
-public:
+  public:
     Vector2 size{1, 1};
     Material material;
     void Draw(RenderContext& ctx) const override;
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 /// A world-space text label. A line is characterSize × fontSize / 10 world units high.
 class TextMesh : public Renderer {
-public:
+  public:
     std::string text;
     int fontSize = 10;
     float characterSize = 1;

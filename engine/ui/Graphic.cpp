@@ -11,15 +11,19 @@
 
 namespace engine::ui {
 
-Vector2 UiDrawContext::ToScreen(const Vector3& world) const {
-    const float h = static_cast<float>(engine.screenHeight());
-    if (!camera) return {world.x, h - world.y};
-    const Vector3 s = camera->WorldToScreenPoint(world);
-    return {s.x, h - s.y};
-}
+UiDrawContext::UiDrawContext(Engine& e, std::vector<DrawItem>& o, const Camera* cam)
+    : engine(e),
+      out(o),
+      camera(cam),
+      screenHeight_(static_cast<float>(e.screenHeight())),
+      pixelsPerUnit_(cam ? cam->pixelsPerUnit() : 1.0f),
+      mapping_(cam ? cam->screenMapping() : Camera::ScreenMapping{}) {}
 
-float UiDrawContext::PixelsPerUnit() const {
-    return camera ? camera->pixelsPerUnit() : 1.0f;
+Vector2 UiDrawContext::ToScreen(const Vector3& world) const {
+    const float h = screenHeight_;
+    if (!camera) return {world.x, h - world.y};
+    const Vector3 s = mapping_.WorldToScreen(world);
+    return {s.x, h - s.y};
 }
 
 namespace {

@@ -4,14 +4,11 @@
 #include <vector>
 
 #include "engine/Backend.h"
+#include "engine/Camera.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Rendering.h"
 #include "engine/Texture.h"
-
-namespace engine {
-class Camera;
-}
 
 namespace engine::ui {
 
@@ -19,8 +16,7 @@ class RectTransform;
 
 /// Where the UI pass puts draw items, and how canvas space maps to the screen.
 struct UiDrawContext {
-    UiDrawContext(Engine& e, std::vector<DrawItem>& o, const Camera* cam = nullptr)
-        : engine(e), out(o), camera(cam) {}
+    UiDrawContext(Engine& e, std::vector<DrawItem>& o, const Camera* cam = nullptr);
     Engine& engine;
     std::vector<DrawItem>& out;
     /// nullptr for a screen-space canvas (world units are screen pixels), else the drawing camera.
@@ -32,7 +28,13 @@ struct UiDrawContext {
     /// World point to screen pixels with a top-left origin.
     Vector2 ToScreen(const Vector3& world) const;
     /// Screen pixels per world unit.
-    float PixelsPerUnit() const;
+    float PixelsPerUnit() const { return pixelsPerUnit_; }
+
+  private:
+    // Worked out once for the pass: neither the screen nor the camera moves while it draws.
+    float screenHeight_;
+    float pixelsPerUnit_;
+    Camera::ScreenMapping mapping_;
 };
 
 /// A UI element that draws: a picture or a text in its rectangle.

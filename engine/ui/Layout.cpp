@@ -342,9 +342,231 @@ void FindCanvases(GameObject& go) {
     for (const auto& ch : children) FindCanvases(*ch);
 }
 
+// What the pass reads and writes, as plain bytes in the order the pass visits the tree: two equal
+// states give equal passes. Pointers stand for identity (a new object starts with fresh state).
+class StateWriter {
+  public:
+    explicit StateWriter(std::string& out) : out_(out) {}
+
+    void Root(GameObject& go) {
+        if (!Node(go)) return;
+        if (auto* c = go.GetComponent<Canvas>()) {
+            CanvasRoot(go, *c);
+            Element(go);
+            return;
+        }
+        Children(go, &StateWriter::Root);
+    }
+
+  private:
+    template <class T>
+    void Put(const T& v) {
+        out_.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    void Put(Vector2 v) {
+        Put(v.x);
+        Put(v.y);
+    }
+    void Put(Vector3 v) {
+        Put(v.x);
+        Put(v.y);
+        Put(v.z);
+    }
+    void Put(const RectOffset& o) {
+        Put(o.left);
+        Put(o.right);
+        Put(o.top);
+        Put(o.bottom);
+    }
+
+    // The object itself; false when the pass leaves it (and its subtree) out.
+    bool Node(const GameObject& go) {
+        const bool visited = !go.isDestroyed() && go.activeSelf();
+        Put(&go);
+        Put(visited);
+        return visited;
+    }
+
+    void Children(GameObject& go, void (StateWriter::*visit)(GameObject&)) {
+        Put(go.children().size());
+        for (const auto& ch : go.children()) (this->*visit)(*ch);
+    }
+
+    // A canvas where the pass starts: its scale follows the screen, and a screen-space one is placed
+    // through every transform above it.
+    void CanvasRoot(const GameObject& go, const Canvas& c) {
+        Put(c.renderMode);
+        Put(c.scaleFactor);
+        Put(c.referenceResolution);
+        Put(c.matchWidthOrHeight);
+        for (const GameObject* g = &go; g; g = g->parent()) {
+            const Transform& t = g->transform();
+            Put(t.localPosition);
+            Put(t.localEulerAngles);
+            Put(t.localScale);
+        }
+    }
+
+    void Element(GameObject& go) {
+        if (!Node(go)) return;
+        const auto* rt = go.GetComponent<RectTransform>();
+        Put(rt);
+        if (rt) {
+            const Vector3 lp = go.transform().localPosition;
+            const float place[13] = {rt->anchorMin.x,
+                                     rt->anchorMin.y,
+                                     rt->anchorMax.x,
+                                     rt->anchorMax.y,
+                                     rt->pivot.x,
+                                     rt->pivot.y,
+                                     rt->anchoredPosition.x,
+                                     rt->anchoredPosition.y,
+                                     rt->sizeDelta.x,
+                                     rt->sizeDelta.y,
+                                     lp.x,
+                                     lp.y,
+                                     lp.z};
+            Put(place);
+            for (const auto& comp : go.components())
+                if (!comp->isDestroyed()) Part(*comp);
+        }
+        Children(go, &StateWriter::Element);
+    }
+
+    enum class Kind : signed char {
+        Other,
+        Fitter,
+        Row,
+        Grid,
+        Element,
+        TextPart,
+        ImagePart,
+        Unknown,
+        CanvasPart
+    };
+
+    static Kind KindOf(Component* c) {
+        if (ComponentCast<ContentSizeFitter>(c)) return Kind::Fitter;
+        if (ComponentCast<HorizontalOrVerticalLayoutGroup>(c)) return Kind::Row;
+        if (ComponentCast<GridLayoutGroup>(c)) return Kind::Grid;
+        if (ComponentCast<LayoutElement>(c)) return Kind::Element;
+        if (ComponentCast<Text>(c)) return Kind::TextPart;
+        if (ComponentCast<Image>(c)) return Kind::ImagePart;
+        // Kinds of graphic or group this list does not know: their sizes cannot be watched.
+        if (ComponentCast<Graphic>(c) || ComponentCast<LayoutGroup>(c)) return Kind::Unknown;
+        if (ComponentCast<Canvas>(c)) return Kind::CanvasPart;
+        return Kind::Other;
+    }
+
+    // The kind of each class number, asked once.
+    static Kind CachedKindOf(Component* c) {
+        const int id = c->classId();
+        if (id < 0) return KindOf(c);
+        static std::vector<signed char> kinds;
+        if (static_cast<size_t>(id) >= kinds.size()) kinds.resize(static_cast<size_t>(id) + 1, -1);
+        signed char& k = kinds[static_cast<size_t>(id)];
+        if (k < 0) k = static_cast<signed char>(KindOf(c));
+        return static_cast<Kind>(k);
+    }
+
+    // A component's share: only the kinds the pass asks for sizes or placement.
+    void Part(Component& comp) {
+        Component* c = &comp;
+        switch (CachedKindOf(c)) {
+            case Kind::Other:
+                return;
+            case Kind::Fitter: {
+                auto* f = static_cast<ContentSizeFitter*>(c);
+                Head(*f);
+                Put(f->horizontalFit);
+                Put(f->verticalFit);
+                return;
+            }
+            case Kind::Row: {
+                auto* hv = ComponentCast<HorizontalOrVerticalLayoutGroup>(c);
+                Group(*hv);
+                Put(hv->spacing);
+                const bool flags[4] = {hv->childControlWidth, hv->childControlHeight,
+                                       hv->childForceExpandWidth, hv->childForceExpandHeight};
+                Put(flags);
+                return;
+            }
+            case Kind::Grid: {
+                auto* grid = ComponentCast<GridLayoutGroup>(c);
+                Group(*grid);
+                Put(grid->cellSize);
+                Put(grid->spacing);
+                Put(grid->constraint);
+                Put(grid->constraintCount);
+                return;
+            }
+            case Kind::Element: {
+                auto* le = ComponentCast<LayoutElement>(c);
+                Head(*le);
+                Put(le->ignoreLayout);
+                const float sizes[6] = {le->minWidth,        le->minHeight,     le->preferredWidth,
+                                        le->preferredHeight, le->flexibleWidth, le->flexibleHeight};
+                Put(sizes);
+                return;
+            }
+            case Kind::TextPart: {
+                auto* text = ComponentCast<Text>(c);
+                Head(*text);
+                Put(text->fontSize);
+                Put(text->wrap);
+                Put(text->text.size());
+                out_.append(text->text);
+                Put(&text->engine().backend());
+                return;
+            }
+            case Kind::ImagePart: {
+                auto* image = ComponentCast<Image>(c);
+                Head(*image);
+                const bool picture = image->sprite && image->sprite->texture;
+                Put(picture ? image->sprite->texture.get() : nullptr);
+                if (picture) {
+                    Put(image->sprite->rect.width);
+                    Put(image->sprite->rect.height);
+                }
+                return;
+            }
+            case Kind::Unknown:
+                Head(comp);
+                Put(++unknown_);
+                return;
+            case Kind::CanvasPart:
+                Head(comp);
+                return;
+        }
+    }
+
+    void Head(const Component& c) {
+        Put(&c);
+        Put(c.enabled());
+    }
+
+    void Group(const LayoutGroup& g) {
+        Head(g);
+        Put(g.padding);
+        Put(g.childAlignment);
+    }
+
+    std::string& out_;
+    // Numbers that differ in every state, so that what cannot be watched is laid out every frame.
+    static inline unsigned long long unknown_ = 0;
+};
+
 }  // namespace
 
 namespace layout {
+
+void WriteState(Engine& engine, std::string& out) {
+    out.clear();
+    StateWriter w(out);
+    const int size[2] = {engine.screenWidth(), engine.screenHeight()};
+    out.append(reinterpret_cast<const char*>(size), sizeof size);
+    for (const auto& r : engine.roots()) w.Root(*r);
+}
 
 void Run(Engine& engine) {
     const auto roots = engine.roots();

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -127,6 +128,10 @@ float FlexibleSize(const RectTransform& rt, int axis);
 void Run(Engine& engine);
 /// Lays out one subtree now (its root keeps its own placement).
 void Rebuild(RectTransform& root);
+/// Writes into `out` (replacing it) everything a pass of Run reads and writes: screen size, canvases,
+/// the tree's order and active flags, rectangles, transforms the pass sets, and the fields of fitters,
+/// layout groups, layout elements and graphics. Two equal states make equal passes.
+void WriteState(Engine& engine, std::string& out);
 }  // namespace layout
 
 }  // namespace engine::ui

@@ -46,7 +46,24 @@ Rect RectTransform::parentRect() const {
     return rt ? rt->rect() : Rect{};
 }
 
+RectTransform::FrozenRects::FrozenRects() {
+    if (frozenDepth_++ == 0) ++frozenEpoch_;
+}
+
+RectTransform::FrozenRects::~FrozenRects() {
+    --frozenDepth_;
+}
+
 Rect RectTransform::rect() const {
+    if (frozenDepth_ == 0) return ComputeRect();
+    if (keptEpoch_ != frozenEpoch_) {
+        kept_ = ComputeRect();
+        keptEpoch_ = frozenEpoch_;
+    }
+    return kept_;
+}
+
+Rect RectTransform::ComputeRect() const {
     if (auto* c = OwnCanvas(); c && c->isRootCanvas() && c->renderMode == RenderMode::ScreenSpaceOverlay) {
         const float s = c->scaleFactor > 0 ? c->scaleFactor : 1.0f;
         const float w = static_cast<float>(engine().screenWidth()) / s;

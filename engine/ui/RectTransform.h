@@ -44,7 +44,24 @@ class RectTransform : public Component {
     /// Whether a world point falls inside the rectangle (edges included).
     bool ContainsWorldPoint(Vector3 world) const;
 
+    /// While one lives, each rectangle is worked out once and kept: for a draw pass, in which no
+    /// rectangle changes, so that an element's rect() does not climb to the canvas for every graphic.
+    class FrozenRects {
+      public:
+        FrozenRects();
+        ~FrozenRects();
+        FrozenRects(const FrozenRects&) = delete;
+        FrozenRects& operator=(const FrozenRects&) = delete;
+    };
+
   private:
+    static inline int frozenDepth_ = 0;
+    static inline unsigned long long frozenEpoch_ = 0;
+    mutable unsigned long long keptEpoch_ = 0;
+    mutable Rect kept_;
+
+    Rect ComputeRect() const;
+
     // The canvas on this object and the rectangle of the parent object, looked up again after a
     // structural change or a new parent: rect() asks for them at every level up to the canvas.
     Canvas* OwnCanvas() const;

@@ -101,26 +101,14 @@ Vector3 ScreenToCanvasWorld(Engine& engine, const Canvas* root, Vector2 screen) 
 
 namespace {
 
-void CollectCanvases(GameObject& go, std::vector<Canvas*>& out) {
+template <class Slot>
+void CollectCanvases(GameObject& go, int above, std::vector<Slot>& out) {
     if (go.isDestroyed() || !go.activeSelf()) return;
-    if (auto* c = go.GetComponent<Canvas>(); c && c->enabled()) {
-        out.push_back(c);
-        return;
+    if (auto* c = go.GetComponent<Canvas>()) {
+        out.push_back({c, above});
+        above = static_cast<int>(out.size()) - 1;
     }
-    for (const auto& ch : go.children()) CollectCanvases(*ch, out);
-}
-
-std::vector<Canvas*> RootCanvases(Engine& engine) {
-    std::vector<Canvas*> out;
-    for (const auto& r : engine.roots()) CollectCanvases(*r, out);
-    // World-space canvases lie under the screen-space ones, which cover every camera.
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-        const bool wa = a->renderMode == RenderMode::WorldSpace, wb = b->renderMode == RenderMode::WorldSpace;
-        if (wa != wb) return wa;
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-        return a->gameObject()->seq() < b->gameObject()->seq();
-    });
-    return out;
+    for (const auto& ch : go.children()) CollectCanvases(*ch, above, out);
 }
 
 // The screen-pixel box (top-left origin) around a rectangle.
@@ -196,6 +184,32 @@ T* InParents(GameObject* go) {
 
 }  // namespace
 
+const std::vector<Canvas*>& UiSystem::RootCanvases(Engine& engine) const {
+    if (canvasesVersion_ != engine.hierarchyVersion()) {
+        canvasSlots_.clear();
+        for (const auto& r : engine.roots()) CollectCanvases(*r, -1, canvasSlots_);
+        canvasesVersion_ = engine.hierarchyVersion();
+    }
+    // An enabled canvas is a root unless an enabled one above it already is (or is inside one).
+    rootCanvases_.clear();
+    covered_.assign(canvasSlots_.size(), false);
+    for (size_t i = 0; i < canvasSlots_.size(); ++i) {
+        const int above = canvasSlots_[i].above;
+        covered_[i] = above >= 0 && (covered_[static_cast<size_t>(above)] ||
+                                     canvasSlots_[static_cast<size_t>(above)].canvas->enabled());
+        if (!covered_[i] && canvasSlots_[i].canvas->enabled())
+            rootCanvases_.push_back(canvasSlots_[i].canvas);
+    }
+    // World-space canvases lie under the screen-space ones, which cover every camera.
+    std::stable_sort(rootCanvases_.begin(), rootCanvases_.end(), [](const Canvas* a, const Canvas* b) {
+        const bool wa = a->renderMode == RenderMode::WorldSpace, wb = b->renderMode == RenderMode::WorldSpace;
+        if (wa != wb) return wa;
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->gameObject()->seq() < b->gameObject()->seq();
+    });
+    return rootCanvases_;
+}
+
 Graphic* UiSystem::Raycast(Engine& engine, Vector2 screen) const {
     Graphic* hit = nullptr;
     for (Canvas* c : RootCanvases(engine)) {
@@ -260,7 +274,12 @@ void UiSystem::BeforeRender(Engine& engine) {
     for (ScrollRect* s : scrolls_)
         if (!s->isDestroyed() && s->enabled() && s->gameObject()->activeInHierarchy())
             s->Tick(engine.time().unscaledDeltaTime());
+    layout::WriteState(engine, layoutBefore_);
+    if (layoutSettled_ && layoutBefore_ == layoutAfter_) return;
     layout::Run(engine);
+    ++layoutPasses_;
+    layout::WriteState(engine, layoutAfter_);
+    layoutSettled_ = layoutAfter_ == layoutBefore_;
 }
 
 std::optional<Vector2> UiSystem::ScreenPointOf(Engine&, const GameObject& go) const {
@@ -274,6 +293,7 @@ std::optional<Vector2> UiSystem::ScreenPointOf(Engine&, const GameObject& go) co
 }
 
 void EmitCanvas(GameObject& root, UiDrawContext& ctx) {
+    const RectTransform::FrozenRects frozen;
     Emit(root, ctx);
 }
 
@@ -284,7 +304,7 @@ void UiSystem::Render(Engine& engine, DrawList& list) {
         pass.clear = false;
         pass.viewport = {0, 0, static_cast<float>(list.screenWidth), static_cast<float>(list.screenHeight)};
         UiDrawContext ctx(engine, pass.items);
-        Emit(*c->gameObject(), ctx);
+        EmitCanvas(*c->gameObject(), ctx);
         list.passes.push_back(std::move(pass));
     }
 }

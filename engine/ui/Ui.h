@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -22,7 +23,8 @@ class UiSystem : public EngineSystem {
     /// Presses and releases reach buttons; a press that moves farther than dragThreshold pixels inside
     /// a scroll view becomes a drag and presses nothing. Clicks run after the whole event step.
     void OnInput(Engine& engine) override;
-    /// Scroll views glide, then the layout pass runs.
+    /// Scroll views glide, then the layout pass runs, unless the last pass changed nothing and nothing
+    /// it reads changed since (a layout may take more than one pass to settle: fitters inside groups).
     void BeforeRender(Engine& engine) override;
     /// Screen-space canvases get a pass of their own each, drawn over the cameras in sortingOrder.
     /// (World-space canvases are drawn by the cameras, as renderers.)
@@ -36,7 +38,24 @@ class UiSystem : public EngineSystem {
     /// Pixels a press must move before it counts as a drag.
     float dragThreshold = 10;
 
+    /// Layout passes run by the frames so far.
+    unsigned long long layoutPasses() const { return layoutPasses_; }
+
   private:
+    // The root canvases in drawing order: world-space ones first, then by sortingOrder.
+    const std::vector<Canvas*>& RootCanvases(Engine& engine) const;
+
+    // Every object's first canvas that the tree reaches through active objects, in hierarchy order,
+    // with the nearest one above it; made again when the hierarchy moves.
+    struct CanvasSlot {
+        Canvas* canvas;
+        int above;
+    };
+    mutable std::vector<CanvasSlot> canvasSlots_;
+    mutable unsigned long long canvasesVersion_ = 0;
+    mutable std::vector<Canvas*> rootCanvases_;
+    mutable std::vector<bool> covered_;
+
     Ref<Button> pressed_;
     // The scroll views of the scene in creation order, made again after each structural change.
     std::vector<ScrollRect*> scrolls_;
@@ -44,6 +63,10 @@ class UiSystem : public EngineSystem {
     Ref<ScrollRect> scroll_;
     Vector2 pressScreen_;
     bool dragging_ = false;
+    // The layout's state before this frame's pass and after the last pass that ran.
+    std::string layoutBefore_, layoutAfter_;
+    bool layoutSettled_ = false;
+    unsigned long long layoutPasses_ = 0;
 };
 
 /// Adds the UI system to an engine (once).

@@ -10,7 +10,7 @@ using enginetest::Journal;
 namespace {
 
 class Lifecycle : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Journal().clear();
         enginetest::RegisterTestTypes(h.registry());
@@ -31,11 +31,10 @@ TEST_F(Lifecycle, EveryComponentWakesBeforeAnyStartAndStartsBeforeItsUpdate) {
     EXPECT_EQ(Entries("awake").size(), 3u);
     EXPECT_TRUE(Entries("start").empty()) << "no Start step during the load itself";
     h.Step();
-    const std::vector<std::string> expected = {
-        // Wake follows execution order too.
-        "awake early", "awake plain", "awake late",
-        "start early", "start plain", "start late",
-        "update early", "update plain", "update late"};
+    const std::vector<std::string> expected = {// Wake follows execution order too.
+                                               "awake early",  "awake plain",  "awake late",
+                                               "start early",  "start plain",  "start late",
+                                               "update early", "update plain", "update late"};
     EXPECT_EQ(Journal(), expected);
     h.Step();
     EXPECT_EQ(Entries("start").size(), 3u) << "Start runs once";
@@ -47,7 +46,8 @@ TEST_F(Lifecycle, InactiveObjectsWakeButStartOnlyOnceActivated) {
         "components": [{"type": "Recorder", "tag": "off"}]}]})"));
     h.Step();
     EXPECT_EQ(Journal(), std::vector<std::string>{"awake off"});
-    EXPECT_EQ(h.engine().Find("Off/"), h.engine().roots().front().get()) << "an empty tail is the root itself";
+    EXPECT_EQ(h.engine().Find("Off/"), h.engine().roots().front().get())
+        << "an empty tail is the root itself";
     GameObject* off = h.engine().roots().front().get();
     off->SetActive(true);
     h.Step();
@@ -87,6 +87,53 @@ TEST_F(Lifecycle, FindByNameSeesActiveObjectsAndPathsSeeInactiveChildren) {
     EXPECT_EQ(e.Find("MENU/Panel/Flag")->path(), "MENU/Panel/Flag");
     EXPECT_EQ(e.Find("MENU/Nothing"), nullptr);
     EXPECT_EQ(e.Find("Nothing/Panel"), nullptr);
+}
+
+// Whether an object is active in the tree is kept between changes: every kind of change must reach
+// the objects below the one changed.
+TEST_F(Lifecycle, ActiveInHierarchyFollowsEveryChangeAboveIt) {
+    struct Case {
+        const char* change;
+        void (*apply)(Engine&, GameObject& top, GameObject& mid, GameObject& other);
+        bool leafActive;
+    };
+    const Case cases[] = {
+        {"top made inactive",
+         [](Engine&, GameObject& top, GameObject&, GameObject&) { top.SetActive(false); }, false},
+        {"middle made inactive, then active",
+         [](Engine&, GameObject&, GameObject& mid, GameObject&) {
+             mid.SetActive(false);
+             mid.SetActive(true);
+         },
+         true},
+        {"middle moved under an inactive object",
+         [](Engine&, GameObject&, GameObject& mid, GameObject& other) { mid.transform().SetParent(&other); },
+         false},
+        {"middle moved to the top level",
+         [](Engine&, GameObject& top, GameObject& mid, GameObject&) {
+             top.SetActive(false);
+             mid.transform().SetParent(nullptr);
+         },
+         true},
+        {"top destroyed",
+         [](Engine& e, GameObject& top, GameObject&, GameObject&) { e.DestroyImmediate(&top); }, false},
+    };
+    for (const Case& c : cases) {
+        Engine& e = h.engine();
+        GameObject* top = e.CreateObject("Top");
+        GameObject* mid = e.CreateObject("Mid", top);
+        GameObject* leaf = e.CreateObject("Leaf", mid);
+        GameObject* other = e.CreateObject("Other");
+        other->SetActive(false);
+        ASSERT_TRUE(leaf->activeInHierarchy()) << c.change;  // asked before the change, so kept
+        c.apply(e, *top, *mid, *other);
+        // A destroyed object stays readable until the frame ends.
+        EXPECT_EQ(leaf->activeInHierarchy(), c.leafActive) << c.change;
+        h.Step();
+        for (auto* g : {top, other})
+            if (!g->isDestroyed()) e.DestroyImmediate(g);
+        h.Step();
+    }
 }
 
 TEST_F(Lifecycle, DestructionAtEndOfFrameAfterDelayAndAtOnce) {
@@ -168,7 +215,8 @@ TEST(SceneReload, KeepsKeptAliveObjectsAndClassValuesAndRebuildsTheRest) {
 }
 
 TEST_F(Lifecycle, ContinuationsResumeInTheFrameTheirTimeComes) {
-    ASSERT_TRUE(h.LoadSceneText(R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "tag": "a"}]}]})"));
+    ASSERT_TRUE(
+        h.LoadSceneText(R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "tag": "a"}]}]})"));
     h.Step();
     auto* rec = h.engine().Find("A")->GetComponent<enginetest::Recorder>();
     long long firedAt = -1, endOfFrameAt = -1;
