@@ -56,8 +56,9 @@ void GameObject::Attach(std::shared_ptr<Component> c, std::type_index type) {
     c->owner_ = this;
     if (!c->type_) c->type_ = engine_.registry().Find(type);
     // The class number is trusted only when the registered type is the object's own class.
+    const Component& self = *c;
     if (c->classId_ < 0 && c->type_ && c->type_->classId >= 0 &&
-        std::type_index(typeid(*c)) == c->type_->type)
+        std::type_index(typeid(self)) == c->type_->type)
         c->classId_ = c->type_->classId;
     c->seq_ = engine_.NextSeq();
     Component* raw = c.get();
