@@ -1,7 +1,9 @@
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine::ui {
@@ -12,6 +14,25 @@ namespace engine::ui {
 std::vector<std::string> WrapLines(std::string_view text, float maxWidth,
                                    const std::function<float(std::string_view)>& measure);
 
+/// The size of a text broken at "\n": the width of its widest line (by lineWidth) and lineHeight for
+/// each line. Shared by the backends, which differ only in how they measure one line.
+template <class LineWidth>
+std::pair<float, float> MeasureLines(std::string_view text, float lineHeight, LineWidth&& lineWidth) {
+    float widest = 0;
+    int lines = 0;
+    for (size_t start = 0;; ++lines) {
+        const size_t nl = text.find('\n', start);
+        const std::string_view line =
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        widest = std::max(widest, static_cast<float>(lineWidth(line)));
+        if (nl == std::string_view::npos) {
+            ++lines;
+            break;
+        }
+        start = nl + 1;
+    }
+    return {widest, static_cast<float>(lines) * lineHeight};
+}
 
 /// Code points drawn from the colour emoji font rather than the text font.
 bool IsEmoji(char32_t cp);

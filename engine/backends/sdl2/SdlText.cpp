@@ -160,19 +160,9 @@ int TextRenderer::LineHeight(int px) {
 
 Vector2 TextRenderer::Measure(std::string_view text, float fontPixels) {
     const int px = std::max(1, static_cast<int>(std::lround(fontPixels)));
-    float widest = 0;
-    int lines = 0;
-    size_t start = 0;
-    while (true) {
-        const size_t nl = text.find('\n', start);
-        const std::string_view line =
-            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-        widest = std::max(widest, LineWidth(line, px));
-        ++lines;
-        if (nl == std::string_view::npos) break;
-        start = nl + 1;
-    }
-    return {widest, static_cast<float>(lines * LineHeight(px))};
+    const auto [w, h] = ui::MeasureLines(text, static_cast<float>(LineHeight(px)),
+                                         [&](std::string_view line) { return LineWidth(line, px); });
+    return {w, h};
 }
 
 SDL_Surface* TextRenderer::RenderRun(const Run& run, int px, SDL_Color color) {

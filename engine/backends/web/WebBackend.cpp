@@ -396,19 +396,9 @@ void WebBackend::Present(const DrawList& list) {
 
 Vector2 WebBackend::MeasureText(std::string_view text, float fontPixels) {
     const int px = FontPx(fontPixels);
-    float widest = 0;
-    int lines = 0;
-    size_t start = 0;
-    while (true) {
-        const size_t nl = text.find('\n', start);
-        const std::string_view line =
-            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-        widest = std::max(widest, impl_->LineWidth(line, px));
-        ++lines;
-        if (nl == std::string_view::npos) break;
-        start = nl + 1;
-    }
-    return {widest, static_cast<float>(lines * impl_->LineHeight(px))};
+    const auto [w, h] = ui::MeasureLines(text, static_cast<float>(impl_->LineHeight(px)),
+                                         [&](std::string_view line) { return impl_->LineWidth(line, px); });
+    return {w, h};
 }
 
 int WebBackend::PlayVoice(const AudioClip& clip, bool loop, float volume) {
