@@ -555,7 +555,7 @@ void Engine::BuildDrawList() {
     std::vector<Keyed> keyed;
     Ordered();
     for (Renderer* r : renderers_)
-        if (!r->isDestroyed() && r->isActiveAndEnabled()) keyed.push_back({r, r->transform().position().z});
+        if (!r->isDestroyed() && r->isActiveAndEnabled()) keyed.push_back({r, r->transform().worldZ()});
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.r->sortingOrder != b.r->sortingOrder) return a.r->sortingOrder < b.r->sortingOrder;
         if (a.z != b.z) return a.z > b.z;  // farther first

@@ -109,11 +109,38 @@ void Transform::SetEulerAngles(const Vector3& world) {
     localEulerAngles = {world.x, world.y, world.z - parentZ};
 }
 
+namespace {
+// A point of t's local space in its parent's space.
+Vector3 ToParent(const Transform& t, const Vector3& local) {
+    const Vector2 xy = Rotate({local.x * t.localScale.x, local.y * t.localScale.y}, t.localEulerAngles.z);
+    return {xy.x + t.localPosition.x, xy.y + t.localPosition.y, local.z * t.localScale.z + t.localPosition.z};
+}
+}  // namespace
+
 Vector3 Transform::TransformPoint(const Vector3& local) const {
-    Vector2 xy = Rotate({local.x * localScale.x, local.y * localScale.y}, localEulerAngles.z);
-    Vector3 p{xy.x + localPosition.x, xy.y + localPosition.y, local.z * localScale.z + localPosition.z};
-    if (GameObject* parent = owner_.parent_) return parent->transform_.TransformPoint(p);
+    Vector3 p = ToParent(*this, local);
+    for (const GameObject* g = owner_.parent_; g; g = g->parent_) p = ToParent(g->transform_, p);
     return p;
+}
+
+Transform::World Transform::WorldOf(const Vector3& local) const {
+    World w{ToParent(*this, local), localScale, localEulerAngles.z};
+    for (const GameObject* g = owner_.parent_; g; g = g->parent_) {
+        const Transform& t = g->transform_;
+        w.point = ToParent(t, w.point);
+        w.scale.x *= t.localScale.x;
+        w.scale.y *= t.localScale.y;
+        w.scale.z *= t.localScale.z;
+        w.angleZ += t.localEulerAngles.z;
+    }
+    return w;
+}
+
+float Transform::worldZ() const {
+    float z = 0.0f * localScale.z + localPosition.z;
+    for (const GameObject* g = owner_.parent_; g; g = g->parent_)
+        z = z * g->transform_.localScale.z + g->transform_.localPosition.z;
+    return z;
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {

@@ -35,6 +35,16 @@ class Transform {
 
     /// Local point to world point.
     Vector3 TransformPoint(const Vector3& local) const;
+    /// TransformPoint(local), lossyScale() and eulerAngles().z from one walk up the tree: the same
+    /// numbers, for drawing, which needs all three.
+    struct World {
+        Vector3 point;
+        Vector3 scale;
+        float angleZ = 0;
+    };
+    World WorldOf(const Vector3& local) const;
+    /// position().z alone (z does not depend on x, y or the turns about z).
+    float worldZ() const;
     /// World point to local point.
     Vector3 InverseTransformPoint(const Vector3& world) const;
 

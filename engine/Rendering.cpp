@@ -19,16 +19,18 @@ Vector2 RenderContext::ToScreen(const Vector3& world) const {
     return {s.x, static_cast<float>(engine.screenHeight()) - s.y};
 }
 
-DrawItem Renderer::MakeQuad(const RenderContext& ctx, Vector2 localSize, Vector2 localOffset) const {
-    const Transform& t = transform();
-    const Vector3 scale = t.lossyScale();
+DrawItem Renderer::MakeQuad(const RenderContext& ctx, Vector2 localSize, Vector2 localOffset,
+                            Vector3* worldScale) const {
+    const Transform::World w = transform().WorldOf({localOffset.x, localOffset.y, 0});
+    const Vector3 scale = w.scale;
+    if (worldScale) *worldScale = scale;
     DrawItem item;
     item.objectPath = gameObject()->sharedPath();
-    item.center = ctx.ToScreen(t.TransformPoint({localOffset.x, localOffset.y, 0}));
+    item.center = ctx.ToScreen(w.point);
     item.size = {std::fabs(localSize.x * scale.x) * ctx.pixelsPerUnit,
                  std::fabs(localSize.y * scale.y) * ctx.pixelsPerUnit};
     // Screen y points down, so a counter-clockwise world rotation is clockwise on screen... negated.
-    item.rotation = -t.eulerAngles().z;
+    item.rotation = -w.angleZ;
     return item;
 }
 
@@ -40,8 +42,8 @@ void SpriteRenderer::Draw(RenderContext& ctx) const {
         item.texture = sprite->texture;
         item.sourceRect = sprite->rect;
     } else {
-        item = MakeQuad(ctx, size);
-        const Vector3 s = transform().lossyScale();
+        Vector3 s;
+        item = MakeQuad(ctx, size, {}, &s);
         item.cornerRadius = cornerRadius * std::min(std::fabs(s.x), std::fabs(s.y)) * ctx.pixelsPerUnit;
     }
     item.color = color;
@@ -70,11 +72,18 @@ void MeshRenderer::Draw(RenderContext& ctx) const {
 
 void TextMesh::Draw(RenderContext& ctx) const {
     if (text.empty() || color.a <= 0) return;
-    const Transform& t = transform();
+    const Transform::World w = transform().WorldOf({0, 0, 0});
     const float lineWorld = characterSize * static_cast<float>(fontSize) / 10.0f;
-    const float fontPx = lineWorld * std::fabs(t.lossyScale().y) * ctx.pixelsPerUnit;
+    const float fontPx = lineWorld * std::fabs(w.scale.y) * ctx.pixelsPerUnit;
     if (fontPx < 0.5f) return;
-    const Vector2 measured = ctx.engine.backend().MeasureText(text, fontPx);
+    const Backend* backend = &ctx.engine.backend();
+    if (measuredBy_ != backend || measuredPx_ != fontPx || measuredText_ != text) {
+        measured_ = ctx.engine.backend().MeasureText(text, fontPx);
+        measuredBy_ = backend;
+        measuredPx_ = fontPx;
+        measuredText_ = text;
+    }
+    const Vector2 measured = measured_;
     DrawItem item;
     item.kind = DrawItem::Kind::Text;
     item.objectPath = gameObject()->sharedPath();
@@ -83,8 +92,8 @@ void TextMesh::Draw(RenderContext& ctx) const {
     item.align = alignment;
     item.color = color;
     item.size = measured;
-    item.rotation = -t.eulerAngles().z;
-    Vector2 c = ctx.ToScreen(t.position());
+    item.rotation = -w.angleZ;
+    Vector2 c = ctx.ToScreen(w.point);
     const int a = static_cast<int>(anchor);
     const int col = a % 3, row = a / 3;
     // The anchor is the point of the text box placed at the object's position.

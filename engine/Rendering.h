@@ -33,8 +33,10 @@ class Renderer : public Component {
     virtual void Draw(RenderContext& ctx) const = 0;
 
   protected:
-    /// A quad centred on the object, size in local units, with the object's scale and z rotation.
-    DrawItem MakeQuad(const RenderContext& ctx, Vector2 localSize, Vector2 localOffset = {}) const;
+    /// A quad centred on the object, size in local units, with the object's scale and z rotation; the
+    /// world scale into worldScale when given.
+    DrawItem MakeQuad(const RenderContext& ctx, Vector2 localSize, Vector2 localOffset = {},
+                      Vector3* worldScale = nullptr) const;
 };
 
 /// A picture (or, without one, a plain rectangle of `size`) tinted by `color`.
@@ -87,6 +89,13 @@ class TextMesh : public Renderer {
     TextAnchor anchor = TextAnchor::MiddleCenter;
     TextAlign alignment = TextAlign::Center;
     void Draw(RenderContext& ctx) const override;
+
+  private:
+    // The size of the text as last measured, measured again only when the string or pixel size changes.
+    mutable std::string measuredText_;
+    mutable float measuredPx_ = -1;
+    mutable const Backend* measuredBy_ = nullptr;
+    mutable Vector2 measured_;
 };
 
 }  // namespace engine

@@ -39,16 +39,18 @@ Rect RectOf(const Component& c) {
 
 }  // namespace
 
-DrawItem Graphic::MakeQuad(const UiDrawContext& ctx, const Rect& local) const {
-    const Transform& t = transform();
-    const Vector3 scale = t.lossyScale();
+DrawItem Graphic::MakeQuad(const UiDrawContext& ctx, const Rect& local, Vector3* worldScale) const {
+    const Transform::World w =
+        transform().WorldOf({local.x + local.width / 2, local.y + local.height / 2, 0});
+    const Vector3 scale = w.scale;
+    if (worldScale) *worldScale = scale;
     const float ppu = ctx.PixelsPerUnit();
     DrawItem item;
     item.objectPath = gameObject()->sharedPath();
-    item.center = ctx.ToScreen(t.TransformPoint({local.x + local.width / 2, local.y + local.height / 2, 0}));
+    item.center = ctx.ToScreen(w.point);
     item.size = {std::fabs(local.width * scale.x) * ppu, std::fabs(local.height * scale.y) * ppu};
     // Screen y points down, so the world's counter-clockwise angle is clockwise on screen.
-    item.rotation = -t.eulerAngles().z;
+    item.rotation = -w.angleZ;
     item.color = Multiply(color, ctx.tint);
     item.clipped = ctx.clipped;
     item.clip = ctx.clip;
@@ -68,13 +70,13 @@ void Image::Draw(UiDrawContext& ctx) const {
             r = {r.x, r.y + (r.height - h) / 2, r.width, h};
         }
     }
-    DrawItem item = MakeQuad(ctx, r);
+    Vector3 s;
+    DrawItem item = MakeQuad(ctx, r, &s);
     if (item.color.a <= 0 || item.size.x <= 0 || item.size.y <= 0) return;
     if (sprite && sprite->texture) {
         item.texture = sprite->texture;
         item.sourceRect = sprite->rect;
     } else {
-        const Vector3 s = transform().lossyScale();
         item.cornerRadius = cornerRadius * std::min(std::fabs(s.x), std::fabs(s.y)) * ctx.PixelsPerUnit();
     }
     ctx.out.push_back(std::move(item));

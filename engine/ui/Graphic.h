@@ -52,8 +52,9 @@ class Graphic : public Component {
     }
 
   protected:
-    /// A quad covering the element's rectangle (or a part of it, local units relative to the pivot).
-    DrawItem MakeQuad(const UiDrawContext& ctx, const Rect& local) const;
+    /// A quad covering the element's rectangle (or a part of it, local units relative to the pivot);
+    /// the object's world scale into worldScale when given.
+    DrawItem MakeQuad(const UiDrawContext& ctx, const Rect& local, Vector3* worldScale = nullptr) const;
 };
 
 /// A picture (or a plain rectangle) tinted by `color`, stretched over the rectangle.

@@ -137,22 +137,77 @@ const Mask* EnabledMask(const GameObject& go) {
     return m && m->enabled() && go.GetComponent<RectTransform>() ? m : nullptr;
 }
 
+// What the draw pass asks of each component, by class number (asked once per class).
+enum class DrawRole : signed char { Other, Rectangle, MaskRole, ButtonRole, GraphicRole };
+
+DrawRole RoleOf(Component* c) {
+    const auto ask = [](Component* x) {
+        if (ComponentCast<RectTransform>(x)) return DrawRole::Rectangle;
+        if (ComponentCast<Mask>(x)) return DrawRole::MaskRole;
+        if (ComponentCast<Button>(x)) return DrawRole::ButtonRole;
+        if (ComponentCast<Graphic>(x)) return DrawRole::GraphicRole;
+        return DrawRole::Other;
+    };
+    const int id = c->classId();
+    if (id < 0) return ask(c);
+    static std::vector<signed char> roles;
+    if (static_cast<size_t>(id) >= roles.size()) roles.resize(static_cast<size_t>(id) + 1, -1);
+    signed char& r = roles[static_cast<size_t>(id)];
+    if (r < 0) r = static_cast<signed char>(ask(c));
+    return static_cast<DrawRole>(r);
+}
+
 void Emit(GameObject& go, UiDrawContext& ctx) {
     if (go.isDestroyed() || !go.activeSelf()) return;
-    const Mask* mask = EnabledMask(go);
-    const Button* button = go.GetComponent<Button>();
+    // One look at the components: the first rectangle, mask and button, and the graphics in order.
+    const RectTransform* rect = nullptr;
+    const Mask* firstMask = nullptr;
+    const Button* button = nullptr;
+    Graphic* graphics[4];
+    size_t graphicCount = 0;
+    bool moreGraphics = false;
+    for (const auto& comp : go.components()) {
+        Component* c = comp.get();
+        if (c->isDestroyed()) continue;
+        switch (RoleOf(c)) {
+            case DrawRole::Rectangle:
+                if (!rect) rect = static_cast<const RectTransform*>(ComponentCast<RectTransform>(c));
+                break;
+            case DrawRole::MaskRole:
+                if (!firstMask) firstMask = ComponentCast<Mask>(c);
+                break;
+            case DrawRole::ButtonRole:
+                if (!button) button = ComponentCast<Button>(c);
+                break;
+            case DrawRole::GraphicRole:
+                if (graphicCount < 4)
+                    graphics[graphicCount++] = ComponentCast<Graphic>(c);
+                else
+                    moreGraphics = true;
+                break;
+            case DrawRole::Other:
+                break;
+        }
+    }
+    const Mask* mask = firstMask && firstMask->enabled() && rect ? firstMask : nullptr;
     const Color tint = ctx.tint;
     if (button && button->isPressed()) ctx.tint = button->pressedColor;
-    if (!mask || mask->showMaskGraphic)
-        go.ForEachComponent<Graphic>([&](Graphic* g) {
-            if (g->enabled()) g->Draw(ctx);
-            return true;
-        });
+    if (!mask || mask->showMaskGraphic) {
+        if (moreGraphics) {
+            go.ForEachComponent<Graphic>([&](Graphic* g) {
+                if (g->enabled()) g->Draw(ctx);
+                return true;
+            });
+        } else {
+            for (size_t i = 0; i < graphicCount; ++i)
+                if (graphics[i]->enabled()) graphics[i]->Draw(ctx);
+        }
+    }
     ctx.tint = tint;
     const bool clipped = ctx.clipped;
     const Rect clip = ctx.clip;
     if (mask) {
-        const Rect box = ScreenBox(ctx, *go.GetComponent<RectTransform>());
+        const Rect box = ScreenBox(ctx, *rect);
         ctx.clip = ctx.clipped ? Intersect(ctx.clip, box) : box;
         ctx.clipped = true;
     }

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/Camera.h"
+#include "engine/GameObject.h"
 #include "engine/Rendering.h"
 #include "engine/testing/Harness.h"
 
@@ -54,11 +55,63 @@ TEST(DrawList, RecordsWhatIsOnScreenInDrawingOrder) {
     EXPECT_GT(caption->center.y, 900);
 }
 
+// Drawing reads the world point, scale and turn of an object from one walk up the tree; they must be
+// the very numbers the separate calls give, or pictures would move by a fraction of a pixel.
+TEST(DrawList, OneWalkUpTheTreeGivesTheNumbersOfTheSeparateCalls) {
+    engine::testing::Harness h;
+    Engine& e = h.engine();
+    GameObject* a = e.CreateObject("A");
+    a->transform().localPosition = {0.3f, -7.1f, 2.5f};
+    a->transform().localScale = {1.7f, -0.6f, 3.1f};
+    a->transform().localEulerAngles = {0, 0, 33.3f};
+    GameObject* b = e.CreateObject("B", a);
+    b->transform().localPosition = {-1.9f, 0.7f, -0.4f};
+    b->transform().localScale = {0.9f, 1.3f, -2.2f};
+    GameObject* c = e.CreateObject("C", b);
+    c->transform().localPosition = {5.5f, 1.1f, 0.1f};
+    c->transform().localEulerAngles = {0, 0, -71.9f};
+    for (GameObject* g : {a, b, c}) {
+        const Transform& t = g->transform();
+        for (const Vector3 local : {Vector3{}, Vector3{0.25f, -3.5f, 0}, Vector3{1e3f, 7.7f, -2}}) {
+            const Transform::World w = t.WorldOf(local);
+            const Vector3 p = t.TransformPoint(local), s = t.lossyScale();
+            EXPECT_TRUE(w.point.x == p.x && w.point.y == p.y && w.point.z == p.z) << g->name();
+            EXPECT_TRUE(w.scale.x == s.x && w.scale.y == s.y && w.scale.z == s.z) << g->name();
+            EXPECT_EQ(w.angleZ, t.eulerAngles().z) << g->name();
+        }
+        EXPECT_EQ(t.worldZ(), t.position().z) << g->name();
+    }
+}
+
+TEST(DrawList, AWorldTextIsMeasuredAgainWhenItsStringOrSizeChanges) {
+    engine::testing::Harness h;
+    ASSERT_TRUE(h.LoadSceneText(R"({"objects": [
+      {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera", "orthographicSize": 5}]},
+      {"name": "Caption", "components": [{"type": "TextMesh", "text": "ab", "fontSize": 10}]}
+    ]})"));
+    auto* mesh = h.engine().Find("Caption")->GetComponent<TextMesh>();
+    ASSERT_NE(mesh, nullptr);
+    const auto width = [&] {
+        h.Step();
+        const DrawItem* item = h.drawn().FindByPath("Caption");
+        return item ? item->size.x : -1.0f;
+    };
+    const float two = width();
+    mesh->text = "abcd";
+    const float four = width();
+    EXPECT_FLOAT_EQ(four, 2 * two);
+    mesh->characterSize = 2;
+    EXPECT_FLOAT_EQ(width(), 2 * four);
+    mesh->text = "天地";
+    EXPECT_GT(width(), 2 * two) << "wide characters";
+}
+
 TEST(Textures, ACopyOfARectangleOfPixels) {
     log::SetEcho(false);
     Texture2D src(4, 4);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) src.SetPixel(x, y, {static_cast<unsigned char>(x), static_cast<unsigned char>(y), 0, 255});
+        for (int x = 0; x < 4; ++x)
+            src.SetPixel(x, y, {static_cast<unsigned char>(x), static_cast<unsigned char>(y), 0, 255});
     Texture2D part(2, 3);
     ASSERT_TRUE(part.CopyPixelsFrom(src, 1, 1, 2, 3));
     EXPECT_EQ(part.GetPixel(0, 0), (Color32{1, 1, 0, 255}));
@@ -120,7 +173,8 @@ TEST(Platform, OnlyWebAddressesOpen) {
     h.engine().OpenURL("file:///etc/passwd");
     h.engine().OpenURL("javascript:alert(1)");
     h.engine().OpenURL("https://example.com/ ; rm -rf");
-    EXPECT_EQ(h.backend().openedUrls, (std::vector<std::string>{"https://example.com/page?a=1", "http://example.com"}));
+    EXPECT_EQ(h.backend().openedUrls,
+              (std::vector<std::string>{"https://example.com/page?a=1", "http://example.com"}));
     EXPECT_EQ(log::Count(LogLevel::Error), 3);
 }
 
