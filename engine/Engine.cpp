@@ -547,25 +547,33 @@ void Engine::BuildDrawList() {
     std::swap(drawList_, previousDrawList_);
     drawList_.screenWidth = backend_->screenWidth();
     drawList_.screenHeight = backend_->screenHeight();
+    // The passes of two frames ago lend their item storage to this frame's passes.
+    spareItems_.clear();
+    for (DrawPass& pass : drawList_.passes) {
+        pass.items.clear();
+        spareItems_.push_back(std::move(pass.items));
+    }
     drawList_.passes.clear();
-    struct Keyed {
-        Renderer* r;
-        float z;
-    };
-    std::vector<Keyed> keyed;
     Ordered();
+    drawSortKeys_.clear();
     for (Renderer* r : renderers_)
-        if (!r->isDestroyed() && r->isActiveAndEnabled()) keyed.push_back({r, r->transform().worldZ()});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.r->sortingOrder != b.r->sortingOrder) return a.r->sortingOrder < b.r->sortingOrder;
-        if (a.z != b.z) return a.z > b.z;  // farther first
-        return a.r->gameObject()->seq() < b.r->gameObject()->seq();
-    });
-    std::vector<Renderer*> renderers;
-    renderers.reserve(keyed.size());
-    for (const auto& k : keyed) renderers.push_back(k.r);
+        if (!r->isDestroyed() && r->isActiveAndEnabled())
+            drawSortKeys_.push_back({r, r->sortingOrder, r->transform().worldZ()});
+    if (drawSortKeys_ != sortedKeysOf_) {
+        sortedKeysOf_ = drawSortKeys_;
+        std::stable_sort(drawSortKeys_.begin(), drawSortKeys_.end(),
+                         [](const DrawSortKey& a, const DrawSortKey& b) {
+                             if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+                             if (a.z != b.z) return a.z > b.z;  // farther first
+                             return a.renderer->gameObject()->seq() < b.renderer->gameObject()->seq();
+                         });
+        drawOrder_.clear();
+        for (const auto& k : drawSortKeys_) drawOrder_.push_back(k.renderer);
+    }
+    const std::vector<Renderer*>& renderers = drawOrder_;
     for (Camera* cam : cameras()) {
         DrawPass pass;
+        pass.items = SpareItemStorage();
         pass.items.reserve(renderers.size());
         pass.clear = cam->clearWithColor;
         pass.clearColor = cam->backgroundColor;
@@ -596,6 +604,14 @@ void Engine::BuildDrawList() {
         for (DrawItem& item : pass.items) item.textureVersion = item.texture ? item.texture->version() : 0;
     }
     drawList_.sameAsLast = drawList_.SameDrawing(previousDrawList_);
+    spareItems_.clear();
+}
+
+std::vector<DrawItem> Engine::SpareItemStorage() {
+    if (spareItems_.empty()) return {};
+    std::vector<DrawItem> items = std::move(spareItems_.back());
+    spareItems_.pop_back();
+    return items;
 }
 
 std::vector<const DrawItem*> DrawList::AllItems() const {

@@ -85,6 +85,9 @@ class Engine {
     int screenHeight() const { return backend_->screenHeight(); }
     /// The draw list of the last frame.
     const DrawList& lastDrawList() const { return drawList_; }
+    /// An empty item list for a pass of the list being built, with the storage of an old one when
+    /// there is one (systems' Render steps).
+    std::vector<DrawItem> SpareItemStorage();
     void AddSystem(std::unique_ptr<EngineSystem> system);
     template <class T>
     T* GetSystem() const {
@@ -260,6 +263,17 @@ class Engine {
     DrawList drawList_;
     // The list of the frame before, to tell whether this frame draws anything new.
     DrawList previousDrawList_;
+    // The drawing order of the renderers, sorted again only when what it is sorted by changes.
+    struct DrawSortKey {
+        class Renderer* renderer;
+        int sortingOrder;
+        float z;
+        bool operator==(const DrawSortKey&) const = default;
+    };
+    std::vector<DrawSortKey> drawSortKeys_, sortedKeysOf_;
+    std::vector<class Renderer*> drawOrder_;
+    // Item storage of the lists before, kept for the next passes.
+    std::vector<std::vector<DrawItem>> spareItems_;
     std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> textureCache_;
     StringMap<std::optional<Sprite>> spriteCache_;
 };

@@ -240,7 +240,7 @@ void Transform::SetSiblingIndex(int index) {
     auto item = list[static_cast<size_t>(from)];
     list.erase(list.begin() + from);
     list.insert(list.begin() + index, item);
-    owner_.engine_.HierarchyChanged();
+    if (index != from) owner_.engine_.HierarchyChanged();
 }
 
 }  // namespace engine

@@ -17,7 +17,11 @@ UiDrawContext::UiDrawContext(Engine& e, std::vector<DrawItem>& o, const Camera* 
       camera(cam),
       screenHeight_(static_cast<float>(e.screenHeight())),
       pixelsPerUnit_(cam ? cam->pixelsPerUnit() : 1.0f),
-      mapping_(cam ? cam->screenMapping() : Camera::ScreenMapping{}) {}
+      mapping_(cam ? cam->screenMapping() : Camera::ScreenMapping{}) {
+    const Rect& px = mapping_.px;
+    viewport = cam ? Rect{px.x, screenHeight_ - px.y - px.height, px.width, px.height}
+                   : Rect{0, 0, static_cast<float>(e.screenWidth()), screenHeight_};
+}
 
 Vector2 UiDrawContext::ToScreen(const Vector3& world) const {
     const float h = screenHeight_;

@@ -23,6 +23,8 @@ struct UiDrawContext {
     const Camera* camera;
     bool clipped = false;
     Rect clip;  ///< screen pixels, top-left origin
+    /// The pass's view: the screen, or the camera's viewport (screen pixels, top-left origin).
+    Rect viewport;
     /// Multiplies the colour (a pressed button).
     Color tint{1, 1, 1, 1};
     /// World point to screen pixels with a top-left origin.

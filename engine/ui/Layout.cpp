@@ -343,19 +343,16 @@ void FindCanvases(GameObject& go) {
 }
 
 // What the pass reads and writes, as plain bytes in the order the pass visits the tree: two equal
-// states give equal passes. Pointers stand for identity (a new object starts with fresh state).
+// states give equal passes. Pointers stand for identity (a new object starts with fresh state). The
+// tree's shape (objects, components, active flags, parents, order) is the engine's hierarchy version.
 class StateWriter {
   public:
     explicit StateWriter(std::string& out) : out_(out) {}
 
-    void Root(GameObject& go) {
-        if (!Node(go)) return;
-        if (auto* c = go.GetComponent<Canvas>()) {
-            CanvasRoot(go, *c);
-            Element(go);
-            return;
-        }
-        Children(go, &StateWriter::Root);
+    void Top(Canvas& c) {
+        GameObject& go = *c.gameObject();
+        CanvasRoot(go, c);
+        Element(go);
     }
 
   private:
@@ -379,19 +376,6 @@ class StateWriter {
         Put(o.bottom);
     }
 
-    // The object itself; false when the pass leaves it (and its subtree) out.
-    bool Node(const GameObject& go) {
-        const bool visited = !go.isDestroyed() && go.activeSelf();
-        Put(&go);
-        Put(visited);
-        return visited;
-    }
-
-    void Children(GameObject& go, void (StateWriter::*visit)(GameObject&)) {
-        Put(go.children().size());
-        for (const auto& ch : go.children()) (this->*visit)(*ch);
-    }
-
     // A canvas where the pass starts: its scale follows the screen, and a screen-space one is placed
     // through every transform above it.
     void CanvasRoot(const GameObject& go, const Canvas& c) {
@@ -408,7 +392,7 @@ class StateWriter {
     }
 
     void Element(GameObject& go) {
-        if (!Node(go)) return;
+        if (go.isDestroyed() || !go.activeSelf()) return;
         const auto* rt = go.GetComponent<RectTransform>();
         Put(rt);
         if (rt) {
@@ -430,7 +414,7 @@ class StateWriter {
             for (const auto& comp : go.components())
                 if (!comp->isDestroyed()) Part(*comp);
         }
-        Children(go, &StateWriter::Element);
+        for (const auto& ch : go.children()) Element(*ch);
     }
 
     enum class Kind : signed char {
@@ -560,12 +544,14 @@ class StateWriter {
 
 namespace layout {
 
-void WriteState(Engine& engine, std::string& out) {
+void WriteState(Engine& engine, const std::vector<Canvas*>& topCanvases, std::string& out) {
     out.clear();
     StateWriter w(out);
+    const unsigned long long shape = engine.hierarchyVersion();
+    out.append(reinterpret_cast<const char*>(&shape), sizeof shape);
     const int size[2] = {engine.screenWidth(), engine.screenHeight()};
     out.append(reinterpret_cast<const char*>(size), sizeof size);
-    for (const auto& r : engine.roots()) w.Root(*r);
+    for (Canvas* c : topCanvases) w.Top(*c);
 }
 
 void Run(Engine& engine) {

@@ -13,6 +13,7 @@ class GameObject;
 
 namespace engine::ui {
 
+class Canvas;
 class RectTransform;
 
 /// Sizes a layout group asks of a child; -1 leaves a value to the child's content.
@@ -128,10 +129,12 @@ float FlexibleSize(const RectTransform& rt, int axis);
 void Run(Engine& engine);
 /// Lays out one subtree now (its root keeps its own placement).
 void Rebuild(RectTransform& root);
-/// Writes into `out` (replacing it) everything a pass of Run reads and writes: screen size, canvases,
-/// the tree's order and active flags, rectangles, transforms the pass sets, and the fields of fitters,
-/// layout groups, layout elements and graphics. Two equal states make equal passes.
-void WriteState(Engine& engine, std::string& out);
+/// Writes into `out` (replacing it) everything a pass of Run reads and writes: the engine's hierarchy
+/// version (the tree's shape, order and active flags), screen size, canvases, rectangles, transforms
+/// the pass sets, and the fields of fitters, layout groups, layout elements and graphics. Two equal
+/// states make equal passes. topCanvases: where the pass starts, the first canvas on each path from a
+/// root through active objects, in hierarchy order.
+void WriteState(Engine& engine, const std::vector<Canvas*>& topCanvases, std::string& out);
 }  // namespace layout
 
 }  // namespace engine::ui

@@ -206,12 +206,20 @@ void Emit(GameObject& go, UiDrawContext& ctx) {
     ctx.tint = tint;
     const bool clipped = ctx.clipped;
     const Rect clip = ctx.clip;
+    bool hidden = false;
     if (mask) {
         const Rect box = ScreenBox(ctx, *rect);
         ctx.clip = ctx.clipped ? Intersect(ctx.clip, box) : box;
         ctx.clipped = true;
+        // Everything under a mask that lies wholly off the pass's view (by more than a pixel, so that
+        // rounding in nested masks cannot bring a sliver back) would be left out of the list anyway.
+        const Rect& v = ctx.viewport;
+        const Rect& c = ctx.clip;
+        hidden = c.x + c.width < v.x - 1 || c.x > v.x + v.width + 1 || c.y + c.height < v.y - 1 ||
+                 c.y > v.y + v.height + 1;
     }
-    for (const auto& ch : go.children()) Emit(*ch, ctx);
+    if (!hidden)
+        for (const auto& ch : go.children()) Emit(*ch, ctx);
     ctx.clipped = clipped;
     ctx.clip = clip;
 }
@@ -239,12 +247,15 @@ T* InParents(GameObject* go) {
 
 }  // namespace
 
+void UiSystem::RefreshCanvasSlots(Engine& engine) const {
+    if (canvasesVersion_ == engine.hierarchyVersion()) return;
+    canvasSlots_.clear();
+    for (const auto& r : engine.roots()) CollectCanvases(*r, -1, canvasSlots_);
+    canvasesVersion_ = engine.hierarchyVersion();
+}
+
 const std::vector<Canvas*>& UiSystem::RootCanvases(Engine& engine) const {
-    if (canvasesVersion_ != engine.hierarchyVersion()) {
-        canvasSlots_.clear();
-        for (const auto& r : engine.roots()) CollectCanvases(*r, -1, canvasSlots_);
-        canvasesVersion_ = engine.hierarchyVersion();
-    }
+    RefreshCanvasSlots(engine);
     // An enabled canvas is a root unless an enabled one above it already is (or is inside one).
     rootCanvases_.clear();
     covered_.assign(canvasSlots_.size(), false);
@@ -329,11 +340,19 @@ void UiSystem::BeforeRender(Engine& engine) {
     for (ScrollRect* s : scrolls_)
         if (!s->isDestroyed() && s->enabled() && s->gameObject()->activeInHierarchy())
             s->Tick(engine.time().unscaledDeltaTime());
-    layout::WriteState(engine, layoutBefore_);
+    RefreshCanvasSlots(engine);
+    if (topCanvasesVersion_ != canvasesVersion_) {
+        topCanvases_.clear();
+        for (const CanvasSlot& s : canvasSlots_)
+            if (s.above < 0) topCanvases_.push_back(s.canvas);
+        topCanvasesVersion_ = canvasesVersion_;
+    }
+    layout::WriteState(engine, topCanvases_, layoutBefore_);
     if (layoutSettled_ && layoutBefore_ == layoutAfter_) return;
     layout::Run(engine);
     ++layoutPasses_;
-    layout::WriteState(engine, layoutAfter_);
+    // The pass changes no object, component or active flag: the same canvases start it.
+    layout::WriteState(engine, topCanvases_, layoutAfter_);
     layoutSettled_ = layoutAfter_ == layoutBefore_;
 }
 
@@ -356,6 +375,7 @@ void UiSystem::Render(Engine& engine, DrawList& list) {
     for (Canvas* c : RootCanvases(engine)) {
         if (c->renderMode != RenderMode::ScreenSpaceOverlay) continue;
         DrawPass pass;
+        pass.items = engine.SpareItemStorage();
         pass.clear = false;
         pass.viewport = {0, 0, static_cast<float>(list.screenWidth), static_cast<float>(list.screenHeight)};
         UiDrawContext ctx(engine, pass.items);

@@ -54,6 +54,10 @@ class UiSystem : public EngineSystem {
     mutable std::vector<CanvasSlot> canvasSlots_;
     mutable unsigned long long canvasesVersion_ = 0;
     mutable std::vector<Canvas*> rootCanvases_;
+    // Where the layout pass starts: the slots with none above.
+    std::vector<Canvas*> topCanvases_;
+    unsigned long long topCanvasesVersion_ = 0;
+    void RefreshCanvasSlots(Engine& engine) const;
     mutable std::vector<bool> covered_;
 
     Ref<Button> pressed_;

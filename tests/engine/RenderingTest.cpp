@@ -55,6 +55,34 @@ TEST(DrawList, RecordsWhatIsOnScreenInDrawingOrder) {
     EXPECT_GT(caption->center.y, 900);
 }
 
+// The drawing order is kept between frames and sorted again only when what it is sorted by changes.
+TEST(DrawList, TheDrawingOrderFollowsNewSortingOrdersDepthsAndObjects) {
+    engine::testing::Harness h;
+    ASSERT_TRUE(h.LoadSceneText(R"({"objects": [
+      {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera", "orthographicSize": 5}]},
+      {"name": "A", "position": [0, 0, 1], "components": [{"type": "SpriteRenderer"}]},
+      {"name": "B", "position": [0, 0, 2], "components": [{"type": "SpriteRenderer"}]},
+      {"name": "C", "position": [0, 0, 3], "components": [{"type": "SpriteRenderer"}]}
+    ]})"));
+    Engine& e = h.engine();
+    const auto order = [&] {
+        h.Step();
+        std::string out;
+        for (const DrawItem* i : h.drawn().AllItems()) out += i->objectPath;
+        return out;
+    };
+    EXPECT_EQ(order(), "CBA") << "farther first";
+    EXPECT_EQ(order(), "CBA");
+    e.Find("A")->transform().localPosition.z = 5;
+    EXPECT_EQ(order(), "ACB");
+    e.Find("C")->GetComponent<SpriteRenderer>()->sortingOrder = 1;
+    EXPECT_EQ(order(), "ABC");
+    e.Find("B")->SetActive(false);
+    EXPECT_EQ(order(), "AC");
+    e.CreateObject("D")->AddComponent<SpriteRenderer>()->sortingOrder = 2;
+    EXPECT_EQ(order(), "ACD");
+}
+
 // Drawing reads the world point, scale and turn of an object from one walk up the tree; they must be
 // the very numbers the separate calls give, or pictures would move by a fraction of a pixel.
 TEST(DrawList, OneWalkUpTheTreeGivesTheNumbersOfTheSeparateCalls) {
