@@ -558,14 +558,14 @@ void Engine::BuildDrawList() {
     drawSortKeys_.clear();
     for (Renderer* r : renderers_)
         if (!r->isDestroyed() && r->isActiveAndEnabled())
-            drawSortKeys_.push_back({r, r->sortingOrder, r->transform().worldZ()});
+            drawSortKeys_.push_back({r, r->gameObject()->seq(), r->sortingOrder, r->transform().worldZ()});
     if (drawSortKeys_ != sortedKeysOf_) {
         sortedKeysOf_ = drawSortKeys_;
         std::stable_sort(drawSortKeys_.begin(), drawSortKeys_.end(),
                          [](const DrawSortKey& a, const DrawSortKey& b) {
                              if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
                              if (a.z != b.z) return a.z > b.z;  // farther first
-                             return a.renderer->gameObject()->seq() < b.renderer->gameObject()->seq();
+                             return a.seq < b.seq;
                          });
         drawOrder_.clear();
         for (const auto& k : drawSortKeys_) drawOrder_.push_back(k.renderer);

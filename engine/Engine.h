@@ -266,6 +266,7 @@ class Engine {
     // The drawing order of the renderers, sorted again only when what it is sorted by changes.
     struct DrawSortKey {
         class Renderer* renderer;
+        unsigned long long seq;  // of its object: a new renderer may take a destroyed one's address
         int sortingOrder;
         float z;
         bool operator==(const DrawSortKey&) const = default;

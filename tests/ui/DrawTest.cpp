@@ -216,6 +216,50 @@ TEST_F(DrawTest, WhatLiesOutsideTheScreenOrItsMaskIsLeftOut) {
     }
 }
 
+// A mask that lies off the screen hides what is under it, even what would reach onto the screen.
+TEST_F(DrawTest, NothingUnderAMaskOffTheScreenIsDrawn) {
+    struct Case {
+        const char* name;
+        Vector2 mask;   // the 400 x 200 mask's position from the screen's centre
+        Vector2 child;  // a 300 x 100 child's position from the mask's centre
+        bool nested;    // the child sits in an on-screen mask of its own inside the first one
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"OnScreen", {0, 0}, {0, 0}, false, true},
+        {"OffTheRightReachingIn", {800, 0}, {-700, 0}, false, false},
+        {"OffTheTopReachingIn", {0, 1100}, {0, -900}, false, false},
+        // 2 px of the mask overlap the screen's right edge; the child shows there.
+        {"TwoPixelsOnScreen", {738, 0}, {-150, 0}, false, true},
+        {"NestedInAnOffScreenMask", {800, 0}, {-700, 0}, true, false},
+    };
+    for (const Case& c : cases) {
+        auto* mask = Add(std::string(c.name) + "Mask", nullptr, {400, 200});
+        mask->anchoredPosition = c.mask;
+        mask->gameObject()->AddComponent<Image>();
+        mask->gameObject()->AddComponent<Mask>();
+        GameObject* parent = mask->gameObject();
+        Vector2 at = c.child;
+        if (c.nested) {
+            auto* inner = Add("Inner", parent, {300, 100});
+            inner->anchoredPosition = c.child;
+            inner->gameObject()->AddComponent<Image>();
+            inner->gameObject()->AddComponent<Mask>();
+            parent = inner->gameObject();
+            at = {0, 0};
+        }
+        auto* child = Add(c.name, parent, {300, 100});
+        child->anchoredPosition = at;
+        child->gameObject()->AddComponent<Image>();
+    }
+    h.Step();
+    for (const Case& c : cases) {
+        const std::string path =
+            std::string("Canvas/") + c.name + "Mask/" + (c.nested ? "Inner/" : "") + c.name;
+        EXPECT_EQ(h.drawn().FindByPath(path) != nullptr, c.drawn) << path;
+    }
+}
+
 TEST_F(DrawTest, AListSaysWhenItDrawsWhatTheLastOneDrew) {
     auto* box = Add("Box", nullptr);
     auto* image = box->gameObject()->AddComponent<Image>();
