@@ -126,12 +126,14 @@ TEST_F(Lifecycle, ActiveInHierarchyFollowsEveryChangeAboveIt) {
         GameObject* other = e.CreateObject("Other");
         other->SetActive(false);
         ASSERT_TRUE(leaf->activeInHierarchy()) << c.change;  // asked before the change, so kept
+        // Held weakly: a case may free one of them.
+        const Ref<GameObject> topRef = top->ref(), otherRef = other->ref();
         c.apply(e, *top, *mid, *other);
         // A destroyed object stays readable until the frame ends.
         EXPECT_EQ(leaf->activeInHierarchy(), c.leafActive) << c.change;
         h.Step();
-        for (auto* g : {top, other})
-            if (!g->isDestroyed()) e.DestroyImmediate(g);
+        for (const auto& r : {topRef, otherRef})
+            if (GameObject* g = r.get()) e.DestroyImmediate(g);
         h.Step();
     }
 }
