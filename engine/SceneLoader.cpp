@@ -326,12 +326,35 @@ std::shared_ptr<GameObject> SceneBuilder::BuildObject(const Json& node, GameObje
     }
     const std::string& name = givenName ? *givenName : nameIt->get_ref<const std::string&>();
     const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    auto found = scene_.objectPlans.find(&node);
+    if (found == scene_.objectPlans.end()) {
+        SceneDef::ObjectPlan plan;
+        if (!PlanObject(node, path, plan, error)) return nullptr;
+        found = scene_.objectPlans.emplace(&node, plan).first;
+    }
+    const SceneDef::ObjectPlan& plan = found->second;
     auto go = std::make_shared<GameObject>(engine_, name);
     go->isTemplate_ = true;  // not live until adopted
     if (parent) {
         go->parent_ = parent;  // a new object: no path of it is kept yet
         parent->children_.push_back(go);
     }
+    if (plan.active) go->active_ = *plan.active;
+    if (plan.layer) go->layer = *plan.layer;
+    if (plan.position) go->transform().localPosition = *plan.position;
+    if (plan.rotation) go->transform().localEulerAngles = *plan.rotation;
+    if (plan.scale) go->transform().localScale = *plan.scale;
+    if (plan.components)
+        for (const Json& c : *plan.components)
+            if (!ReadComponent(*go, path, c, error)) return nullptr;
+    if (plan.children)
+        for (const Json& k : *plan.children)
+            if (!BuildObject(k, go.get(), path, error)) return nullptr;
+    return go;
+}
+
+bool SceneBuilder::PlanObject(const Json& node, const std::string& path, SceneDef::ObjectPlan& plan,
+                              std::string& error) {
     for (auto it = node.begin(); it != node.end(); ++it) {
         const std::string& key = it.key();
         const Json& v = it.value();
@@ -341,19 +364,19 @@ std::shared_ptr<GameObject> SceneBuilder::BuildObject(const Json& node, GameObje
             if (!v.is_boolean())
                 err = "expected true or false";
             else
-                go->active_ = v.get<bool>();
+                plan.active = v.get<bool>();
         } else if (key == "layer") {
             if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31)
                 err = "expected an integer from 0 to 31";
             else
-                go->layer = v.get<int>();
-        } else if (key == "position") {
-            err = FieldCodec<Vector3>::Read(v, go->transform().localPosition, ctx_);
-        } else if (key == "rotation") {
-            err = FieldCodec<Vector3>::Read(v, go->transform().localEulerAngles, ctx_);
-        } else if (key == "scale") {
-            err = FieldCodec<Vector3>::Read(v, go->transform().localScale, ctx_);
-            if (err.empty() && v.size() == 2) go->transform().localScale.z = 1;
+                plan.layer = v.get<int>();
+        } else if (key == "position" || key == "rotation" || key == "scale") {
+            Vector3 value;
+            err = FieldCodec<Vector3>::Read(v, value, ctx_);
+            if (err.empty()) {
+                if (key == "scale" && v.size() == 2) value.z = 1;
+                (key == "position" ? plan.position : key == "rotation" ? plan.rotation : plan.scale) = value;
+            }
         } else {
             err =
                 "unknown field (an object has name, active, layer, position, rotation, scale, components, "
@@ -361,28 +384,21 @@ std::shared_ptr<GameObject> SceneBuilder::BuildObject(const Json& node, GameObje
         }
         if (!err.empty()) {
             error = Where(path) + ", field \"" + key + "\": " + err;
-            return nullptr;
+            return false;
         }
     }
-    if (node.contains("components")) {
-        const Json& comps = node["components"];
-        if (!comps.is_array()) {
-            error = Where(path) + ", field \"components\": expected an array";
-            return nullptr;
+    const std::pair<const char*, const Json**> lists[] = {{"components", &plan.components},
+                                                          {"children", &plan.children}};
+    for (const auto& [key, slot] : lists) {
+        const auto it = node.find(key);
+        if (it == node.end()) continue;
+        if (!it->is_array()) {
+            error = Where(path) + ", field \"" + key + "\": expected an array";
+            return false;
         }
-        for (const Json& c : comps)
-            if (!ReadComponent(*go, path, c, error)) return nullptr;
+        *slot = &*it;
     }
-    if (node.contains("children")) {
-        const Json& kids = node["children"];
-        if (!kids.is_array()) {
-            error = Where(path) + ", field \"children\": expected an array";
-            return nullptr;
-        }
-        for (const Json& k : kids)
-            if (!BuildObject(k, go.get(), path, error)) return nullptr;
-    }
-    return go;
+    return true;
 }
 
 bool SceneBuilder::PlanComponent(const std::string& path, const Json& node, SceneDef::ComponentPlan& plan,

@@ -38,6 +38,15 @@ struct SceneDef {
     };
     /// Plans by the description's node, made at its first build; the nodes live as long as the scene.
     mutable std::unordered_map<const Json*, ComponentPlan> componentPlans;
+    /// An object description's own fields, read and checked once.
+    struct ObjectPlan {
+        std::optional<bool> active;
+        std::optional<int> layer;
+        std::optional<Vector3> position, rotation, scale;
+        const Json* components = nullptr;
+        const Json* children = nullptr;
+    };
+    mutable std::unordered_map<const Json*, ObjectPlan> objectPlans;
 };
 
 /// Deepest nesting of objects and arrays a JSON file may have (a scene object takes two levels).
@@ -70,6 +79,8 @@ class SceneBuilder {
                                             const std::string& parentPath, std::string& error,
                                             const std::string* name = nullptr);
     bool ReadComponent(GameObject& go, const std::string& path, const Json& node, std::string& error);
+    bool PlanObject(const Json& node, const std::string& path, SceneDef::ObjectPlan& plan,
+                    std::string& error);
     bool PlanComponent(const std::string& path, const Json& node, SceneDef::ComponentPlan& plan,
                        std::string& error);
     bool Finish(std::string& error);
