@@ -189,9 +189,10 @@ std::string FieldCodec<TemplateRef>::Read(const Json& j, TemplateRef& out, LoadC
 }
 std::string FieldCodec<Sprite>::Read(const Json& j, Sprite& out, LoadContext& ctx) {
     if (!j.is_string()) return "expected a picture reference \"file.png\" or \"atlas.json#name\"";
-    auto s = ctx.engine.LoadSprite(j.get<std::string>());
-    if (!s) return "cannot load picture \"" + j.get<std::string>() + "\"";
-    out = *s;
+    const std::string& ref = j.get_ref<const std::string&>();
+    auto s = ctx.engine.LoadSprite(ref);
+    if (!s) return "cannot load picture \"" + ref + "\"";
+    out = std::move(*s);
     return "";
 }
 std::string FieldCodec<AudioClip>::Read(const Json& j, AudioClip& out, LoadContext& ctx) {
