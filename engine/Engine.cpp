@@ -579,10 +579,8 @@ void Engine::BuildDrawList() {
         pass.clearColor = cam->backgroundColor;
         const Rect px = cam->pixelRect();
         pass.viewport = {px.x, static_cast<float>(drawList_.screenHeight) - px.y - px.height, px.width, px.height};
-        RenderContext ctx{*this, *cam, pass.items};
-        ctx.pixelsPerUnit = cam->pixelsPerUnit();
-        ctx.mapping = cam->screenMapping();
-        ctx.screenHeight = static_cast<float>(screenHeight());
+        RenderContext ctx{*this, *cam, pass.items, cam->pixelsPerUnit(), cam->screenMapping(),
+                          static_cast<float>(screenHeight())};
         for (Renderer* r : renderers)
             if (cam->cullingMask & (1 << r->gameObject()->layer)) r->Draw(ctx);
         drawList_.passes.push_back(std::move(pass));

@@ -183,7 +183,10 @@ class Engine {
     /// True while a scene or a template is being built: components wake when the build ends.
     bool inSceneLoad() const { return building_ > 0; }
     /// Bumped by every structural change; the ordered component list is rebuilt when it moves.
-    void MarkStructureChanged() { ++structureVersion_; }
+    void MarkStructureChanged() {
+        ++structureVersion_;
+        ++hierarchyVersion_;
+    }
     /// Moves with every structural change (objects or components added or destroyed), so that lists
     /// of components kept elsewhere know when to be made again.
     unsigned long long structureVersion() const { return structureVersion_; }
@@ -192,8 +195,10 @@ class Engine {
     void PathsChanged() { ++pathsVersion_; }
     /// Moves with every structural change, active flag change, new parent and new sibling order, so
     /// that what follows the tree's shape (whether an object is active in it) can be kept until it does.
-    unsigned long long hierarchyVersion() const { return structureVersion_ + hierarchyChanges_; }
-    void HierarchyChanged() { ++hierarchyChanges_; }
+    unsigned long long hierarchyVersion() const { return hierarchyVersion_; }
+    void HierarchyChanged() { ++hierarchyVersion_; }
+    /// Where the hierarchy version is kept, for objects that read it in inline code.
+    const unsigned long long* hierarchyVersionAddress() const { return &hierarchyVersion_; }
 
   private:
     friend class Transform;
@@ -249,7 +254,7 @@ class Engine {
     unsigned long long structureVersion_ = 1;
     unsigned long long orderedVersion_ = 0;
     unsigned long long pathsVersion_ = 1;
-    unsigned long long hierarchyChanges_ = 0;
+    unsigned long long hierarchyVersion_ = 1;
     std::vector<Component*> ordered_;
     std::vector<Component*> frameList_;  // storage for the copies the Start and Update phases walk
     std::vector<class Renderer*> renderers_;

@@ -10,7 +10,11 @@
 namespace engine {
 
 GameObject::GameObject(Engine& engine, std::string name)
-    : engine_(engine), name_(std::move(name)), seq_(engine.NextSeq()), transform_(*this) {}
+    : engine_(engine),
+      name_(std::move(name)),
+      seq_(engine.NextSeq()),
+      hierarchyVersion_(engine.hierarchyVersionAddress()),
+      transform_(*this) {}
 
 GameObject::~GameObject() = default;
 
@@ -40,10 +44,6 @@ bool GameObject::ActiveChain() const {
         activeVersion_ = version;
     }
     return activeCache_;
-}
-
-bool GameObject::activeInHierarchy() const {
-    return ActiveChain() && !isTemplate_;
 }
 
 Component* GameObject::AddComponent(std::shared_ptr<Component> c, std::type_index type) {
@@ -112,7 +112,8 @@ void Transform::SetEulerAngles(const Vector3& world) {
 namespace {
 // A point of t's local space in its parent's space.
 Vector3 ToParent(const Transform& t, const Vector3& local) {
-    const Vector2 xy = Rotate({local.x * t.localScale.x, local.y * t.localScale.y}, t.localEulerAngles.z);
+    Vector2 xy{local.x * t.localScale.x, local.y * t.localScale.y};
+    if (t.localEulerAngles.z != 0) xy = Rotate(xy, t.localEulerAngles.z);
     return {xy.x + t.localPosition.x, xy.y + t.localPosition.y, local.z * t.localScale.z + t.localPosition.z};
 }
 }  // namespace

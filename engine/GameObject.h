@@ -79,7 +79,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     const std::shared_ptr<const std::string>& sharedPath() const;
 
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const {
+        return (activeVersion_ == *hierarchyVersion_ ? activeCache_ : ActiveChain()) && !isTemplate_;
+    }
     void SetActive(bool active);
 
     Transform& transform() { return transform_; }
@@ -159,8 +161,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     bool isTemplate_ = false;  // a template's prototype: never found, updated or drawn
     unsigned long long seq_ = 0;
     // Whether this object and every one above it are active and not destroyed, as of the engine's
-    // hierarchy version activeVersion_.
+    // hierarchy version activeVersion_ (read through hierarchyVersion_).
     bool ActiveChain() const;
+    const unsigned long long* hierarchyVersion_;
     mutable bool activeCache_ = false;
     mutable unsigned long long activeVersion_ = 0;
     mutable std::shared_ptr<const std::string> path_;
