@@ -20,20 +20,10 @@ SQLITE_VERSION="3.52.0"
 
 PACKAGES="cmake ninja-build emscripten python3 python3-fonttools python3-pil python3-brotli libstb-dev nlohmann-json3-dev googletest
   fonts-noto-cjk fonts-noto-color-emoji chromium"
-missing=()
-for p in $PACKAGES; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
 # node and npm may come from another packaging of node than Debian's; only the commands matter.
-command -v node >/dev/null || missing+=(nodejs)
-command -v npm >/dev/null || missing+=(npm)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+command -v node >/dev/null || PACKAGES="$PACKAGES nodejs"
+command -v npm >/dev/null || PACKAGES="$PACKAGES npm"
+scripts/apt-install.sh $PACKAGES
 
 mkdir -p "$DEPS/include" "$DEPS/sqlite"
 # Private include folder: only these two libraries are visible to the wasm compiler.
