@@ -21,7 +21,7 @@ bool ParsePositive(const std::string& s, int& out, int max) {
 
 const char* AppOptions::Usage() {
     return "usage: wordpuzzle [--headless] [--replay FILE] [--screenshots DIR] [--frames N] [--size WxH]\n"
-           "                  [--data-dir DIR] [--scene NAME]\n"
+           "                  [--data-dir DIR] [--scene NAME] [--seed N]\n"
            "  --headless        no window: dummy video and audio drivers, software renderer\n"
            "  --replay FILE     play a file of timed input (see app/README.md)\n"
            "  --screenshots DIR write the replay's screenshots (PNG) into DIR\n"
@@ -30,6 +30,7 @@ const char* AppOptions::Usage() {
            "                    the screen; 720x1152 headless)\n"
            "  --data-dir DIR    folder of the settings and save file (default: the per-user data folder)\n"
            "  --scene NAME      first scene (default Quiz)\n"
+           "  --seed N          fixed shuffles (the quiz's letter pool), for screenshots that compare\n"
            "Without a display it runs headless, plays data/replays/demo.replay and writes its screenshots.\n";
 }
 
@@ -66,6 +67,12 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
             if (!value(v)) return std::nullopt;
             if (!ParsePositive(v, o.frames, 10000000)) {
                 error = "--frames: \"" + v + "\" is not a whole number of frames >= 1";
+                return std::nullopt;
+            }
+        } else if (a == "--seed") {
+            if (!value(v)) return std::nullopt;
+            if (!ParsePositive(v, o.seed, 999999)) {
+                error = "--seed: \"" + v + "\" is not a whole number from 1 to 999999";
                 return std::nullopt;
             }
         } else if (a == "--size") {

@@ -17,6 +17,9 @@ struct AppOptions {
     /// The per-user folder (settings, save file); "" for the default one.
     std::string dataDir;
     std::string scene = "Quiz";
+    /// Seeds the game's shuffles (the quiz's letter pool), so a replay gives the same screenshots
+    /// every run; 0 leaves them random.
+    int seed = 0;
     bool help = false;
 
     /// Reads argv; nullopt and a message naming the option when an argument is wrong.

@@ -3,6 +3,7 @@
 #include "content/ContentTypes.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Ui.h"
+#include "quiz/Game_Controller.h"
 #include "quiz/QuizTypes.h"
 #include "shell/ShellTypes.h"
 #include "wordblocks/WordBlocksTypes.h"
@@ -15,4 +16,8 @@ std::shared_ptr<engine::TypeRegistry> MakeGameRegistry() {
     RegisterShellTypes(*registry);
     RegisterWordBlocksTypes(*registry);
     return registry;
+}
+
+void SeedGame(unsigned seed) {
+    Game_Controller::Seed(seed);
 }

@@ -9,3 +9,6 @@ class TypeRegistry;
 /// blocks'. The board generator's types are not among them (no scene uses it; the browser build has
 /// no generator); the desktop game adds them itself.
 std::shared_ptr<engine::TypeRegistry> MakeGameRegistry();
+
+/// Fixes the game's shuffles to a seed (the quiz's letter pool).
+void SeedGame(unsigned seed);

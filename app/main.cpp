@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
     eo.dataDir = assets;
     eo.persistentDataDir = userDir;
     auto registry = MakeGameRegistry();
+    if (opt.seed > 0) SeedGame(static_cast<unsigned>(opt.seed));
     RegisterBoardgenTypes(*registry);
     engine::Engine game(std::move(backend), std::move(settings), registry, eo);
     engine::ui::Install(game);

@@ -6,10 +6,10 @@ namespace {
 
 TEST(AppOptionsTest, ReadsEveryOption) {
     std::string error;
-    const auto o =
-        AppOptions::Parse({"--headless", "--replay", "r.replay", "--screenshots", "out", "--frames", "30",
-                           "--size", "1920x1080", "--data-dir", "/tmp/u", "--scene", "UiShowcase"},
-                          error);
+    const auto o = AppOptions::Parse(
+        {"--headless", "--replay", "r.replay", "--screenshots", "out", "--frames", "30", "--size",
+         "1920x1080", "--data-dir", "/tmp/u", "--scene", "UiShowcase", "--seed", "7"},
+        error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->replay, "r.replay");
@@ -20,11 +20,13 @@ TEST(AppOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(o->dataDir, "/tmp/u");
     EXPECT_EQ(o->scene, "UiShowcase");
     EXPECT_TRUE(o->sizeGiven);
+    EXPECT_EQ(o->seed, 7);
     const auto d = AppOptions::Parse({}, error);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->width * 1000 / d->height, 625);  // the portrait aspect the game wants
     EXPECT_EQ(d->scene, "Quiz");
     EXPECT_FALSE(d->sizeGiven);  // the window fits the screen
+    EXPECT_EQ(d->seed, 0);       // shuffles stay random
 }
 
 TEST(AppOptionsTest, RefusesBadArgumentsNamingTheOption) {
@@ -37,6 +39,8 @@ TEST(AppOptionsTest, RefusesBadArgumentsNamingTheOption) {
         {{"--size", "0x100"}, "--size: \"0x100\" is not WIDTHxHEIGHT in pixels (for example 720x1152)"},
         {{"--frames", "-3"}, "--frames: \"-3\" is not a whole number of frames >= 1"},
         {{"--replay"}, "--replay needs a value"},
+        {{"--seed", "0"}, "--seed: \"0\" is not a whole number from 1 to 999999"},
+        {{"--seed", "1000000"}, "--seed: \"1000000\" is not a whole number from 1 to 999999"},
         {{"--scene", "../x"}, "--scene: \"../x\" is not a scene name (letters, digits, - and _)"},
         {{"--fullscreen"}, "unknown option \"--fullscreen\""},
     };
