@@ -417,6 +417,7 @@ bool SceneBuilder::PlanComponent(const std::string& path, const Json& node, Scen
         return false;
     }
     plan.info = info;
+    std::shared_ptr<const Json> included;
     if (const auto inc = node.find("$include"); inc != node.end()) {
         if (!inc->is_string()) {
             error = where() + ", field \"$include\": expected a file path";
@@ -429,7 +430,7 @@ bool SceneBuilder::PlanComponent(const std::string& path, const Json& node, Scen
         }
         const std::string file = engine_.dataDir() + "/" + rel;
         if (auto cached = scene_.includes.find(file); cached != scene_.includes.end()) {
-            plan.included = cached->second;
+            included = cached->second;
         } else {
             std::string jerr;
             auto read = ReadJsonFile(file, jerr);
@@ -437,13 +438,13 @@ bool SceneBuilder::PlanComponent(const std::string& path, const Json& node, Scen
                 error = where() + ", field \"$include\": " + (read ? rel + " is not a JSON object" : jerr);
                 return false;
             }
-            plan.included = std::make_shared<const Json>(std::move(*read));
-            scene_.includes.emplace(file, plan.included);
+            included = std::make_shared<const Json>(std::move(*read));
+            scene_.includes.emplace(file, included);
         }
     }
     // The included fields and the inline ones (which win), in key order.
     static const Json kEmpty = Json::object();
-    const Json& from = plan.included ? *plan.included : kEmpty;
+    const Json& from = included ? *included : kEmpty;
     auto a = from.begin();
     auto b = node.begin();
     const auto skipOwn = [&] {
@@ -455,7 +456,7 @@ bool SceneBuilder::PlanComponent(const std::string& path, const Json& node, Scen
                 error = where() + ", field \"enabled\": expected true or false";
                 return false;
             }
-            plan.enabled = value.get<bool>() ? 1 : 0;
+            plan.enabled = value.get<bool>();
             return true;
         }
         const FieldInfo* field = info->FindField(key);
@@ -493,7 +494,7 @@ bool SceneBuilder::ReadComponent(GameObject& go, const std::string& path, const 
     const TypeInfo* info = plan.info;
     std::shared_ptr<Component> comp = info->create();
     comp->type_ = info;
-    if (plan.enabled >= 0) comp->enabled_ = plan.enabled == 1;
+    if (plan.enabled) comp->enabled_ = *plan.enabled;
     for (const auto& [field, value] : plan.fields) {
         const size_t before = ctx_.deferred.size();
         std::string err = field->read(*comp, *value, ctx_);

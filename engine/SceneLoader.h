@@ -32,9 +32,9 @@ struct SceneDef {
     /// so that building it again only reads the values.
     struct ComponentPlan {
         const TypeInfo* info = nullptr;
-        int enabled = -1;  ///< -1: not given
+        std::optional<bool> enabled;
+        /// Values in the node or in its include, which `includes` keeps.
         std::vector<std::pair<const FieldInfo*, const Json*>> fields;
-        std::shared_ptr<const Json> included;
     };
     /// Plans by the description's node, made at its first build; the nodes live as long as the scene.
     mutable std::unordered_map<const Json*, ComponentPlan> componentPlans;

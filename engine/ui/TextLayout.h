@@ -3,8 +3,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "engine/Math.h"
 
 namespace engine::ui {
 
@@ -17,18 +18,15 @@ std::vector<std::string> WrapLines(std::string_view text, float maxWidth,
 /// The size of a text broken at "\n": the width of its widest line (by lineWidth) and lineHeight for
 /// each line. Shared by the backends, which differ only in how they measure one line.
 template <class LineWidth>
-std::pair<float, float> MeasureLines(std::string_view text, float lineHeight, LineWidth&& lineWidth) {
+Vector2 MeasureLines(std::string_view text, float lineHeight, LineWidth&& lineWidth) {
     float widest = 0;
     int lines = 0;
-    for (size_t start = 0;; ++lines) {
+    for (size_t start = 0;;) {
         const size_t nl = text.find('\n', start);
-        const std::string_view line =
-            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-        widest = std::max(widest, static_cast<float>(lineWidth(line)));
-        if (nl == std::string_view::npos) {
-            ++lines;
-            break;
-        }
+        // Past the last break, nl - start reaches beyond the end, which substr takes as "to the end".
+        widest = std::max(widest, static_cast<float>(lineWidth(text.substr(start, nl - start))));
+        ++lines;
+        if (nl == std::string_view::npos) break;
         start = nl + 1;
     }
     return {widest, static_cast<float>(lines) * lineHeight};

@@ -14,24 +14,23 @@ namespace {
 
 constexpr int kBandRows = 32;
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v >> 24));
-    out.push_back(static_cast<uint8_t>(v >> 16));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
+// PNG numbers are big-endian.
+void PutU32(uint8_t* out, uint32_t v) {
+    out[0] = static_cast<uint8_t>(v >> 24);
+    out[1] = static_cast<uint8_t>(v >> 16);
+    out[2] = static_cast<uint8_t>(v >> 8);
+    out[3] = static_cast<uint8_t>(v);
 }
 
 bool WriteChunk(std::FILE* f, const char type[4], const uint8_t* data, size_t size) {
-    std::vector<uint8_t> head;
+    uint8_t head[8], tail[4];
     PutU32(head, static_cast<uint32_t>(size));
-    head.insert(head.end(), type, type + 4);
+    std::memcpy(head + 4, type, 4);
     uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
     if (size > 0) crc = crc32(crc, data, static_cast<uInt>(size));
-    std::vector<uint8_t> tail;
     PutU32(tail, static_cast<uint32_t>(crc));
-    return std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
-           (size == 0 || std::fwrite(data, 1, size, f) == size) &&
-           std::fwrite(tail.data(), 1, tail.size(), f) == tail.size();
+    return std::fwrite(head, 1, 8, f) == 8 && (size == 0 || std::fwrite(data, 1, size, f) == size) &&
+           std::fwrite(tail, 1, 4, f) == 4;
 }
 
 uint8_t Paeth(int a, int b, int c) {
@@ -97,11 +96,11 @@ bool WritePngStreamed(const std::string& path, int width, int height, const PngR
     }
     const size_t stride = static_cast<size_t>(width) * 4;
     bool ok = std::fwrite("\x89PNG\r\n\x1a\n", 1, 8, f) == 8;
-    std::vector<uint8_t> ihdr;
+    uint8_t ihdr[13] = {0, 0, 0, 0, 0, 0, 0,
+                        0, 8, 6, 0, 0, 0};  // 8-bit RGBA, deflate, filtered, not interlaced
     PutU32(ihdr, static_cast<uint32_t>(width));
-    PutU32(ihdr, static_cast<uint32_t>(height));
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, adaptive filters, no interlace
-    ok = ok && WriteChunk(f, "IHDR", ihdr.data(), ihdr.size());
+    PutU32(ihdr + 4, static_cast<uint32_t>(height));
+    ok = ok && WriteChunk(f, "IHDR", ihdr, sizeof ihdr);
 
     z_stream z{};
     ok = ok && deflateInit(&z, 6) == Z_OK;

@@ -136,6 +136,11 @@ std::pair<int, int> SdlBackend::FitWindow(int width, int height, int usableWidth
 
 namespace {
 
+// A volume of 0..1 on the mixer's scale.
+int MixerVolume(float volume) {
+    return static_cast<int>(std::lround(Clamp01(volume) * MIX_MAX_VOLUME));
+}
+
 // Grows or shrinks a new window to the largest of its shape that its display's usable area holds,
 // its frame included, and centres it there.
 void FitToDisplay(SDL_Window* window, int width, int height) {
@@ -338,15 +343,11 @@ Vector2 SdlBackend::MeasureText(std::string_view text, float fontPixels) {
 int SdlBackend::PlayVoice(const AudioClip& clip, bool loop, float volume) {
     Impl& m = *impl_;
     if (!m.audioOpen) return -1;
-    const int vol = static_cast<int>(std::lround(Clamp01(volume) * MIX_MAX_VOLUME));
+    const int vol = MixerVolume(volume);
     if (loop && !(m.music && Mix_PlayingMusic())) {
         m.StopMusic();
         m.music = Mix_LoadMUS(clip.path.c_str());
-        if (!m.music) {
-            log::Error("Audio: \"" + clip.path + "\" cannot be played: " + Mix_GetError());
-            return -1;
-        }
-        if (Mix_PlayMusic(m.music, -1) != 0) {
+        if (!m.music || Mix_PlayMusic(m.music, -1) != 0) {
             log::Error("Audio: \"" + clip.path + "\" cannot be played: " + Mix_GetError());
             m.StopMusic();
             return -1;
@@ -390,12 +391,12 @@ void SdlBackend::StopVoice(int voice) {
 void SdlBackend::SetVoiceVolume(int voice, float volume) {
     Impl& m = *impl_;
     if (voice > 0 && voice == m.musicVoice) {
-        Mix_VolumeMusic(static_cast<int>(std::lround(Clamp01(volume) * MIX_MAX_VOLUME)));
+        Mix_VolumeMusic(MixerVolume(volume));
         return;
     }
     auto it = m.voiceChannel.find(voice);
     if (it != m.voiceChannel.end() && m.channelVoice[static_cast<size_t>(it->second)] == voice)
-        Mix_Volume(it->second, static_cast<int>(std::lround(Clamp01(volume) * MIX_MAX_VOLUME)));
+        Mix_Volume(it->second, MixerVolume(volume));
 }
 
 bool SdlBackend::IsVoicePlaying(int voice) {

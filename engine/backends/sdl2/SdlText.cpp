@@ -160,9 +160,8 @@ int TextRenderer::LineHeight(int px) {
 
 Vector2 TextRenderer::Measure(std::string_view text, float fontPixels) {
     const int px = std::max(1, static_cast<int>(std::lround(fontPixels)));
-    const auto [w, h] = ui::MeasureLines(text, static_cast<float>(LineHeight(px)),
+    return ui::MeasureLines(text, static_cast<float>(LineHeight(px)),
                                          [&](std::string_view line) { return LineWidth(line, px); });
-    return {w, h};
 }
 
 SDL_Surface* TextRenderer::RenderRun(const Run& run, int px, SDL_Color color) {

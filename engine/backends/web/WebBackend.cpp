@@ -396,9 +396,8 @@ void WebBackend::Present(const DrawList& list) {
 
 Vector2 WebBackend::MeasureText(std::string_view text, float fontPixels) {
     const int px = FontPx(fontPixels);
-    const auto [w, h] = ui::MeasureLines(text, static_cast<float>(impl_->LineHeight(px)),
+    return ui::MeasureLines(text, static_cast<float>(impl_->LineHeight(px)),
                                          [&](std::string_view line) { return impl_->LineWidth(line, px); });
-    return {w, h};
 }
 
 int WebBackend::PlayVoice(const AudioClip& clip, bool loop, float volume) {
