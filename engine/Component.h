@@ -110,6 +110,18 @@ std::vector<signed char>& CastTable() {
 }
 }  // namespace detail
 
+/// ask(c), an answer that depends only on c's concrete class (a small enum or a bool), kept in
+/// `table` by class number so each class is asked once. Classes without a number are asked each time.
+template <class Answer, class Ask>
+Answer PerClassAnswer(Component* c, std::vector<signed char>& table, Ask&& ask) {
+    const int id = c->classId();
+    if (id < 0) return ask(c);
+    if (static_cast<size_t>(id) >= table.size()) table.resize(static_cast<size_t>(id) + 1, -1);
+    signed char& known = table[static_cast<size_t>(id)];
+    if (known < 0) known = static_cast<signed char>(ask(c));
+    return static_cast<Answer>(known);
+}
+
 /// c as a T, or nullptr: the answer of dynamic_cast, asked once per concrete class and target type and
 /// then read from a table, since the lookups run many times a frame.
 template <class T>
@@ -117,13 +129,9 @@ T* ComponentCast(Component* c) {
     if constexpr (std::is_same_v<std::remove_cv_t<T>, Component>) {
         return c;
     } else if constexpr (requires(Component * p) { static_cast<T*>(p); }) {
-        const int id = c->classId();
-        if (id < 0) return dynamic_cast<T*>(c);
-        auto& table = detail::CastTable<std::remove_cv_t<T>>();
-        if (static_cast<size_t>(id) >= table.size()) table.resize(static_cast<size_t>(id) + 1, -1);
-        signed char& known = table[static_cast<size_t>(id)];
-        if (known < 0) known = dynamic_cast<T*>(c) ? 1 : 0;
-        return known ? static_cast<T*>(c) : nullptr;
+        const bool is = PerClassAnswer<bool>(c, detail::CastTable<std::remove_cv_t<T>>(),
+                                             [](Component* x) { return dynamic_cast<T*>(x) != nullptr; });
+        return is ? static_cast<T*>(c) : nullptr;
     } else {
         return dynamic_cast<T*>(c);  // a virtual base or an interface: no fixed offset to rely on
     }

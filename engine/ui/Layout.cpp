@@ -444,13 +444,8 @@ class StateWriter {
 
     // The kind of each class number, asked once.
     static Kind CachedKindOf(Component* c) {
-        const int id = c->classId();
-        if (id < 0) return KindOf(c);
         static std::vector<signed char> kinds;
-        if (static_cast<size_t>(id) >= kinds.size()) kinds.resize(static_cast<size_t>(id) + 1, -1);
-        signed char& k = kinds[static_cast<size_t>(id)];
-        if (k < 0) k = static_cast<signed char>(KindOf(c));
-        return static_cast<Kind>(k);
+        return PerClassAnswer<Kind>(c, kinds, KindOf);
     }
 
     // A component's share: only the kinds the pass asks for sizes or placement.

@@ -148,13 +148,8 @@ DrawRole RoleOf(Component* c) {
         if (ComponentCast<Graphic>(x)) return DrawRole::GraphicRole;
         return DrawRole::Other;
     };
-    const int id = c->classId();
-    if (id < 0) return ask(c);
     static std::vector<signed char> roles;
-    if (static_cast<size_t>(id) >= roles.size()) roles.resize(static_cast<size_t>(id) + 1, -1);
-    signed char& r = roles[static_cast<size_t>(id)];
-    if (r < 0) r = static_cast<signed char>(ask(c));
-    return static_cast<DrawRole>(r);
+    return PerClassAnswer<DrawRole>(c, roles, ask);
 }
 
 void Emit(GameObject& go, UiDrawContext& ctx) {
