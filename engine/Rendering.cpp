@@ -11,12 +11,8 @@
 namespace engine {
 
 Vector2 RenderContext::ToScreen(const Vector3& world) const {
-    if (mapping) {
-        const Vector3 s = mapping->WorldToScreen(world);
-        return {s.x, screenHeight - s.y};
-    }
-    const Vector3 s = camera.WorldToScreenPoint(world);
-    return {s.x, static_cast<float>(engine.screenHeight()) - s.y};
+    const Vector3 s = mapping.WorldToScreen(world);
+    return {s.x, screenHeight - s.y};
 }
 
 DrawItem Renderer::MakeQuad(const RenderContext& ctx, Vector2 localSize, Vector2 localOffset,
@@ -76,10 +72,10 @@ void TextMesh::Draw(RenderContext& ctx) const {
     const float lineWorld = characterSize * static_cast<float>(fontSize) / 10.0f;
     const float fontPx = lineWorld * std::fabs(w.scale.y) * ctx.pixelsPerUnit;
     if (fontPx < 0.5f) return;
-    const Backend* backend = &ctx.engine.backend();
-    if (measuredBy_ != backend || measuredPx_ != fontPx || measuredText_ != text) {
-        measured_ = ctx.engine.backend().MeasureText(text, fontPx);
-        measuredBy_ = backend;
+    Backend& backend = ctx.engine.backend();
+    if (measuredBy_ != &backend || measuredPx_ != fontPx || measuredText_ != text) {
+        measured_ = backend.MeasureText(text, fontPx);
+        measuredBy_ = &backend;
         measuredPx_ = fontPx;
         measuredText_ = text;
     }

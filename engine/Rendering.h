@@ -20,8 +20,8 @@ struct RenderContext {
     /// World point to screen pixels with a top-left origin.
     Vector2 ToScreen(const Vector3& world) const;
     float pixelsPerUnit = 1;
-    /// The camera's mapping, worked out once for the pass; unset: asked of the camera at each point.
-    std::optional<Camera::ScreenMapping> mapping;
+    /// The camera's mapping, worked out once for the pass.
+    Camera::ScreenMapping mapping;
     float screenHeight = 0;
 };
 
