@@ -91,18 +91,24 @@ bool ShowPage(Game& g, const std::string& page) {
     return true;
 }
 
+// The game started with the page on screen; false with the benchmark skipped when it is not.
+bool Shown(Game& g, const std::string& page, benchmark::State& state) {
+    if (!g.engine) {
+        state.SkipWithError(("SDL does not start: " + g.error).c_str());
+        return false;
+    }
+    if (!ShowPage(g, page)) {
+        state.SkipWithError(("the page " + page + " does not show").c_str());
+        return false;
+    }
+    return true;
+}
+
 // One changing frame of a page: its draw list drawn again in full, as when anything on it moves.
 // copyRatio: that time over one full-screen opaque copy of the same size, measured in this run.
 void PageFrame(benchmark::State& state, const std::string& page) {
     Game g = Start();
-    if (!g.engine) {
-        state.SkipWithError(("SDL does not start: " + g.error).c_str());
-        return;
-    }
-    if (!ShowPage(g, page)) {
-        state.SkipWithError(("the page " + page + " does not show").c_str());
-        return;
-    }
+    if (!Shown(g, page, state)) return;
     DrawList list = g.engine->lastDrawList();
     list.sameAsLast = false;
     g.backend->Present(list);
@@ -120,14 +126,7 @@ void PageFrame(benchmark::State& state, const std::string& page) {
 // An idle page stepped by the engine: presented counts the frames the backend drew (0 is the goal).
 void IdleFrame(benchmark::State& state, const std::string& page) {
     Game g = Start();
-    if (!g.engine) {
-        state.SkipWithError(("SDL does not start: " + g.error).c_str());
-        return;
-    }
-    if (!ShowPage(g, page)) {
-        state.SkipWithError(("the page " + page + " does not show").c_str());
-        return;
-    }
+    if (!Shown(g, page, state)) return;
     StepSeconds(*g.engine, 1);
     const long long before = g.backend->presentStats().drawn;
     for (auto _ : state) g.engine->Step(1.0f / 60);
