@@ -6,6 +6,7 @@
 #include "engine/Checks.h"
 #include "engine/Physics2D.h"
 #include "engine/Utf8.h"
+#include "engine/ui/Focus.h"
 #include "shell/LevelShare.h"
 #include "shell/Pages.h"
 
@@ -177,6 +178,42 @@ TEST(ShareButtons, QuizPageAndRewardPanelShareTheLevel) {
         EXPECT_EQ(shared[0], expected);
         EXPECT_EQ(shared[1], expected);
     }
+}
+
+// A screen reader reads the new controls by their captions, and Tab and Enter reach and press them.
+TEST(ShareButtons, NamedForScreenReadersAndPressedFromTheKeyboard) {
+    ShareRun run;
+    ASSERT_EQ(run.Open("Words_Database/0"), LevelShare::Opened::Level);
+    const auto names = [&run] {
+        std::vector<std::string> out;
+        for (const auto& c : engine::ui::ReadingOrder(engine::ui::Controls(run.e())))
+            out.push_back(engine::ui::AccessibleName(*c.object));
+        return out;
+    };
+    const auto has = [](const std::vector<std::string>& list, const std::string& name) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    EXPECT_TRUE(has(names(), "📤 分享"));
+    run.Solve();
+    const auto panel = names();
+    EXPECT_TRUE(has(panel, "分享這題"));
+    EXPECT_TRUE(has(panel, "回報錯誤"));
+    auto& focus = *run.e().GetSystem<engine::ui::FocusSystem>();
+    for (const char* target : {"Canvas/ButtonShare", "Canvas/ButtonReport"}) {
+        bool reached = false;
+        for (int i = 0; i < 40 && !reached; ++i) {
+            run.e().input().KeyDown(engine::Key::Tab, false);
+            run.h.Step();
+            reached = focus.focused() && focus.focused()->path().ends_with(target);
+        }
+        ASSERT_TRUE(reached) << target;
+        run.e().input().KeyDown(engine::Key::Enter, false);
+        run.h.Step();
+        run.h.Step();
+        run.h.Step();
+    }
+    EXPECT_EQ(run.h.backend().sharedTexts.size(), 1u);
+    EXPECT_EQ(run.h.backend().openedUrls.size(), 1u);
 }
 
 TEST(ReportLink, TheRewardPanelMailsTheLevelToTheReportAddress) {
