@@ -8,7 +8,9 @@
 #include "engine/Checks.h"
 #include "engine/Files.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Physics2D.h"
 #include "engine/SettingsStore.h"
 #include "shell/DailyPuzzle.h"
 #include "shell/Drawn.h"
@@ -205,7 +207,14 @@ void LevelShare::Start() {
 }
 
 void LevelShare::Update() {
+    if (engine().input().GetMouseButtonDown()) {
+        const engine::RaycastHit2D hit = pages::PointerHit(engine());
+        pressedName_ = hit ? hit.gameObject()->name() : "";
+    }
+    // The reward panel appears under the finger that taps the last letter: only a press that began on
+    // the button presses it.
     const std::string name = pages::ReleasedOnName(engine());
+    if (name.empty() || name != pressedName_) return;
     if (name == "ButtonShare") Share();
     if (name == "ButtonReport") Report();
 }

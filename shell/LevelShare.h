@@ -59,12 +59,13 @@ class LevelShare : public engine::Component {
     void Awake() override;
     /// Writes the share button's caption and, on a challenge, the quiz page's title.
     void Start() override;
-    /// Taps of the share and report buttons.
+    /// Taps of the share and report buttons: pressed and released on the same one.
     void Update() override;
 
   private:
     void Share();
     void Report();
+    std::string pressedName_;  // the object the pointer went down on
     static inline std::string savedCategory_;
     static inline int savedLevel_ = -1;
 };

@@ -244,6 +244,23 @@ TEST(ReportLink, TheRewardPanelMailsTheLevelToTheReportAddress) {
     }
 }
 
+// The panel appears under the finger that taps the last letter; a finger that went down elsewhere and
+// comes up on a button of the panel presses nothing.
+TEST(ShareButtons, AReleaseAloneDoesNotPressThem) {
+    ShareRun run;
+    ASSERT_EQ(run.Open("Words_Database/0"), LevelShare::Opened::Level);
+    run.Solve();
+    for (const char* button : {"Congratulations(Clone)/Canvas/ButtonReport", "Congratulations(Clone)/Canvas/ButtonShare"}) {
+        const auto at = run.Find(button)->transform().position();
+        run.h.Press({at.x + 2.5f, at.y + 3});
+        run.h.Step();
+        run.h.Release({at.x, at.y});
+        run.h.Step();
+    }
+    EXPECT_TRUE(run.h.backend().openedUrls.empty());
+    EXPECT_TRUE(run.h.backend().sharedTexts.empty());
+}
+
 TEST(ReportLink, AFormAddressTakesTheFieldsAsItsQuery) {
     struct Case {
         std::string form, expected;
