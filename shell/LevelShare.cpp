@@ -183,13 +183,14 @@ void LevelShare::LabelRewardPanel(engine::GameObject* panel, int language) {
 }
 
 void LevelShare::Say(engine::Engine& e, const char* chinese, const char* spanish) {
+    // Below the reward panel, over the page's bottom row, which a note leaves tappable.
     float x = 0;
     if (engine::GameObject* cam = e.Find("Main Camera")) x = cam->transform().position().x;
-    engine::GameObject* note = drawn::Box(e, nullptr, "ShareNote", {x, -3.2f, -7.5f}, {5.2f, 0.8f},
+    engine::GameObject* note = drawn::Box(e, nullptr, "ShareNote", {x, -4.3f, -7.5f}, {5.2f, 0.7f},
                                           drawn::Hex("#1B1B1FE6"), 40, 0.3f);
     drawn::Label(e, note, "Text", {0, 0, -0.01f}, pages::Language(e) == 0 ? chinese : spanish, 0.26f,
                  drawn::Hex("#FFFFFF"), 41);
-    e.Destroy(note, 4.0f);
+    e.Destroy(note, 5.0f);
 }
 
 void LevelShare::Awake() {

@@ -525,11 +525,11 @@ export const steps = [
         assert.equal(s.coinsPlayer, 20);
         assert.deepEqual(await g.engineErrors(), []);
         await open('NoSuchCategory/3');
+        assert.ok(await g.hook(() => window.wpTest.objectRect('ShareNote')), 'the line on screen');
+        await p.screenshot(path.join(t.shots, '18d-shared-link-refused.png'));
         assert.equal(await g.cameraX(), -32);
         const refused = lines(await g.engineLog(), 'NoSuchCategory/3');
         assert.equal(refused.length, 1, JSON.stringify(refused));
-        await g.waitFrames(5);
-        await p.screenshot(path.join(t.shots, '18d-shared-link-refused.png'));
       } finally {
         await phone.close();
       }
