@@ -223,11 +223,12 @@ void LevelShare::Update() {
 void LevelShare::Share() {
     const std::string& category = RefreshQuizSelectionLevels::selectedCategory;
     const int level = RefreshQuizSelectionLevels::levelSelected;
-    const std::string text =
-        category.empty() || level < 0 ? std::string() : TextOf(engine(), category, level, pages::Language(engine()));
+    std::string text;
+    if (category.empty() || level < 0)
+        engine::log::Error("LevelShare: no level is chosen to share");
+    else
+        text = TextOf(engine(), category, level, pages::Language(engine()));
     if (text.empty() || !engine().backend().ShareText(text)) {
-        if (text.empty() && (category.empty() || level < 0))
-            engine::log::Error("LevelShare: no level is chosen to share");
         Say(engine(), "無法分享這題", "No se pudo compartir este nivel");
         return;
     }
