@@ -121,9 +121,9 @@ class Engine {
 
     // --- scenes ---------------------------------------------------------------------------------
     /// Asks for the scene file data/scenes/<name>.json to be loaded at the end of this frame. A name
-    /// that is not a scene name (IsSceneName) is refused with an error line. Each scene file (and each
-    /// of its "$include" files) is read, parsed and checked once per path and engine; later loads build
-    /// from what was parsed, so a file changed on disk during a run is not read again.
+    /// that is not a scene name (IsSceneName) is refused with an error line. Each scene file is read,
+    /// parsed and planned once per path and engine (its "$include" files once per scene file); later
+    /// loads build from those plans, so a file changed on disk during a run is not read again.
     void LoadScene(std::string_view name);
     /// 1 to 100 letters, digits, "-" and "_": a name that stays inside data/scenes.
     static bool IsSceneName(std::string_view name);
