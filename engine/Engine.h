@@ -247,6 +247,10 @@ class Engine {
     void RunContinuations(bool endOfFrame);
     void RunDestroyQueue();
     void BuildDrawList();
+    void LendItemStorage();
+    const std::vector<class Renderer*>& SortedRenderers();
+    DrawPass DrawCamera(Camera& cam, const std::vector<class Renderer*>& renderers);
+    void DropUnseenItems(DrawPass& pass);
     void DestroyNow(GameObject* go);
     const std::vector<Component*>& Ordered();
     void WakeTree(GameObject* go);
