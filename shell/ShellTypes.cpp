@@ -21,13 +21,14 @@ void RegisterShellTypes(engine::TypeRegistry& registry) {
     engine::class_values::Add([] {
         RefreshQuizSelectionLevels::selectedCategory.clear();
         RefreshQuizSelectionLevels::levelSelected = -1;
-        AdmobBanner::bannerView.reset();
-        AdmobBanner::init = 0;
+        AdmobBanner::ResetClassValues();
+        AspectUtility::wantedAspectRatio = AspectUtility::kStartAspectRatio;
         AspectUtility::cam.reset();
         AspectUtility::backgroundCam.reset();
         CategoryControlOther::totalSolvedWords = 0;
-        DailyPuzzle::playing = false;
+        DailyPuzzle::ResetClassValues();
         FirstRunGuide::showOnFirstStart = false;
+        TurnYourPhone::showing = false;
     });
     registry.Register<Menu>("Menu")
         .Field("languageButton", &Menu::languageButton)
