@@ -191,8 +191,8 @@ class Engine {
     /// `size` (from an atlas): a backend that loads pictures itself is handed the picture unread.
     std::shared_ptr<Texture2D> LoadTexture(std::string_view path, std::optional<std::pair<int, int>> size = {});
     AudioClip LoadAudioClip(std::string_view path) const;
-    /// Opens http and https addresses; anything else is refused with a log line. True when the address
-    /// was handed to the backend to open.
+    /// Opens the addresses UrlRefusal lets through (http, https, mail to the report address); anything
+    /// else is refused with a log line. True when the address was handed to the backend to open.
     bool OpenURL(std::string_view url);
     /// Game code that wrote a file of the persistent data folder says so; the backend hears of it at
     /// the end of the frame, together with the settings commit.

@@ -18,6 +18,7 @@
 #include "quiz/PaidLetters.h"
 #include "shell/DailyPuzzle.h"
 #include "shell/DailyRecord.h"
+#include "shell/LevelShare.h"
 #include "shell/Pages.h"
 #include "shell/RefreshQuizSelectionLevels.h"
 #include "shell/Sounds.h"
@@ -481,7 +482,7 @@ void Game_Controller::TakeBack(GameObject* slot) {
 }
 
 void Game_Controller::NextLevel() {
-    if (DailyPuzzle::playing) {
+    if (DailyPuzzle::playing || LevelShare::challenge) {
         pages::MoveCameraAndReload(engine(), pages::kMenuX, "Game_Controller");
         return;
     }
@@ -546,6 +547,7 @@ void Game_Controller::WinSteps() {
             Destroy(copy, 5);
         } else {
             Texts_Changer::SetText(Child(copy, "Canvas/ButtonNext/Text"), db->UiText(language, 20));
+            LevelShare::LabelRewardPanel(copy, language);
             if (const auto* infos = db->InfoTextsOf(language)) {
                 if (level >= 0 && level < static_cast<int>(infos->size()) && (*infos)[level]) {
                     Texts_Changer::SetText(Child(copy, "Canvas/Text"), *(*infos)[level]);
@@ -576,6 +578,12 @@ void Game_Controller::WinSteps() {
         const int paid = DailyPuzzle::PaySolve(engine());
         Texts_Changer::SetText(Child(copy, "TextCoins"), "+" + std::to_string(paid));
         if (paid > 0) addCoinsLog = true;
+        return;
+    }
+    if (LevelShare::challenge) {
+        // A locked level played from a friend's link: kept as a challenge, paid nothing, no solved flag.
+        LevelShare::RecordChallengeSolve(engine(), *db, level);
+        Texts_Changer::SetText(Child(copy, "TextCoins"), "+0");
         return;
     }
     if (level < 0 || level >= static_cast<int>(db->solvedWords.size())) {

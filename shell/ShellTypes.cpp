@@ -9,6 +9,7 @@
 #include "shell/DailyGift.h"
 #include "shell/DailyPuzzle.h"
 #include "shell/FirstRunGuide.h"
+#include "shell/LevelShare.h"
 #include "shell/Menu.h"
 #include "shell/RefreshQuizSelectionLevels.h"
 #include "shell/SelectCategory.h"
@@ -27,6 +28,7 @@ void RegisterShellTypes(engine::TypeRegistry& registry) {
         AspectUtility::backgroundCam.reset();
         CategoryControlOther::totalSolvedWords = 0;
         DailyPuzzle::ResetClassValues();
+        LevelShare::challenge = false;
         FirstRunGuide::showOnFirstStart = false;
         TurnYourPhone::showing = false;
     });
@@ -61,6 +63,7 @@ void RegisterShellTypes(engine::TypeRegistry& registry) {
         .Operation("more", &RateMore::more);
     registry.Register<ToggleMusic>("ToggleMusic").Operation("back", &ToggleMusic::back);
     registry.Register<DailyPuzzle>("DailyPuzzle").Field("dailyReward", &DailyPuzzle::dailyReward);
+    registry.Register<LevelShare>("LevelShare");
     registry.Register<Stats>("Stats");
     registry.Register<DailyGift>("DailyGift");
     registry.Register<FirstRunGuide>("FirstRunGuide");

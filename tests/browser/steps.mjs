@@ -199,6 +199,46 @@ export const steps = [
     },
   },
   {
+    // No engine on Linux has Web Share: a stub stands for the share sheet, then for the clipboard.
+    name: 'the reward panel shares the level without its answer: the share sheet, else the clipboard',
+    async run(t) {
+      const shareButton = 'Congratulations(Clone)/Canvas/ButtonShare';
+      await t.page.evaluate(() => {
+        window.__shared = [];
+        Object.defineProperty(navigator, 'share', {
+          configurable: true,
+          value: (data) => {
+            window.__shared.push(data.text);
+            return Promise.resolve();
+          },
+        });
+      });
+      await t.game.tapObject(shareButton);
+      await t.shot('06b-level-shared');
+      const shared = await t.page.evaluate(() => window.__shared);
+      assert.equal(shared.length, 1, JSON.stringify(shared));
+      const text = shared[0];
+      assert.match(text, /^☄️🌸🏡\n4 字\nhttps?:\/\/\S+\?level=Words_Database\/0$/);
+      for (const c of '流星花園') assert.ok(!text.includes(c), `the share text holds "${c}": ${text}`);
+      // Without a share sheet the same text goes to the clipboard.
+      await t.page.evaluate(() => {
+        delete navigator.share;
+        window.__copied = [];
+        Object.defineProperty(navigator, 'clipboard', {
+          configurable: true,
+          value: {writeText: (s) => {
+            window.__copied.push(s);
+            return Promise.resolve();
+          }},
+        });
+      });
+      await t.game.tapObject(shareButton);
+      assert.deepEqual(await t.page.evaluate(() => window.__copied), [text]);
+      assert.equal((await t.page.evaluate(() => window.__shared)).length, 1);
+      assert.deepEqual(await t.game.engineErrors(), []);
+    },
+  },
+  {
     name: 'a reload keeps the coins and the solved flag',
     async run(t) {
       const {afterSolve} = t.state;
@@ -450,6 +490,49 @@ export const steps = [
       await t.shot('18-unknown-scene');
       await t.page.goto(t.server.url + GUIDE_SEEN);
       await t.game.waitReady();
+    },
+  },
+  {
+    // A friend's phone with nothing stored: an open level opens, a locked one is a challenge whose
+    // solve sets no solved flag, and a link the content does not have stays on the menu with one line.
+    name: 'a shared ?level= link opens its level on a fresh phone',
+    needs: ['contexts'],
+    async run(t) {
+      const phone = await t.driver.newPhone({});
+      try {
+        const p = await phone.newPage();
+        const g = new Game(p);
+        const open = async (level) => {
+          await p.goto(t.server.url + GUIDE_SEEN + '&level=' + level);
+          await g.waitReady();
+        };
+        const challengeTitle = () => g.hook(() => window.wpTest.objectRect('SHARE/ChallengeTitle'));
+        await open('Words_Database/0');
+        await g.waitPage(0);
+        assert.equal(await challengeTitle(), null, 'an open level is no challenge');
+        await p.screenshot(path.join(t.shots, '18b-shared-open-level.png'));
+        await open('AmericanDramas/1');
+        await g.waitPage(0);
+        assert.ok(await challengeTitle(), 'a locked level plays as a challenge');
+        await p.screenshot(path.join(t.shots, '18c-shared-challenge.png'));
+        for (const l of '怪奇物語') await g.tapObject(l + '_buttonLeter');
+        await g.sleep(1200);
+        assert.equal(await g.syncNow(), true);
+        const s = await g.settings();
+        const flags = (name) => Object.entries(s).filter(([k]) => k.includes(name) && !k.includes(':L:'));
+        assert.ok(flags('completedWordsAmericanDramas').every(([, v]) => v === 0), 'no solved flag');
+        assert.ok(flags('challengeSolvedAmericanDramas').some(([, v]) => v === 1), 'the challenge is kept');
+        assert.equal(s.coinsPlayer, 20);
+        assert.deepEqual(await g.engineErrors(), []);
+        await open('NoSuchCategory/3');
+        assert.ok(await g.hook(() => window.wpTest.objectRect('ShareNote')), 'the line on screen');
+        await p.screenshot(path.join(t.shots, '18d-shared-link-refused.png'));
+        assert.equal(await g.cameraX(), -32);
+        const refused = lines(await g.engineLog(), 'NoSuchCategory/3');
+        assert.equal(refused.length, 1, JSON.stringify(refused));
+      } finally {
+        await phone.close();
+      }
     },
   },
   {
