@@ -13,6 +13,7 @@
 #include "engine/Files.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "shell/DailyRecord.h"
 #include "shell/Drawn.h"
 #include "wordblocks/GameManager.h"
 
@@ -118,6 +119,21 @@ bool WriteSaveProgress(engine::Engine& e, const Progress& merged, const std::vec
     return true;
 }
 
+// The streak and the daily's days, only where the code changed them (a device with no daily solved
+// keeps its store free of them).
+void WriteDaily(engine::SettingsStore& store, const Progress& device, const Progress& merged) {
+    namespace dr = daily_record;
+    if (merged.streakLastDay != device.streakLastDay) store.SetInt(dr::kLastSolvedDay, merged.streakLastDay);
+    if (merged.streakCurrent != device.streakCurrent) store.SetInt(dr::kStreak, merged.streakCurrent);
+    if (merged.streakBest != device.streakBest) store.SetInt(dr::kBestStreak, merged.streakBest);
+    if (merged.dailySolvedDays == device.dailySolvedDays) return;
+    std::string text;
+    for (int d : merged.dailySolvedDays)
+        if (d <= merged.streakLastDay && static_cast<long long>(merged.streakLastDay) - d < dr::kKeptDays)
+            text += (text.empty() ? "" : ",") + std::to_string(d);
+    store.SetString(dr::kSolvedDays, text);
+}
+
 }  // namespace
 
 std::vector<std::string> QuizCategories(engine::Engine& e) {
@@ -165,6 +181,10 @@ Progress ReadDevice(engine::Engine& e) {
     p.language = store.GetInt("numberLanguae", 0);
     p.music = store.GetInt("music", 1) == 1;
     p.sounds = store.GetInt("sounds", 1) == 1;
+    p.streakCurrent = std::max(0, store.GetInt(daily_record::kStreak, 0));
+    p.streakBest = daily_record::BestStreak(store);
+    p.streakLastDay = std::max(0, store.GetInt(daily_record::kLastSolvedDay, 0));
+    p.dailySolvedDays = daily_record::SolvedDays(store);
     for (const std::string& name : QuizCategories(e)) {
         std::vector<bool> flags = PlayerPrefsArray::GetBoolArray(store, "completedWords" + name);
         if (std::find(flags.begin(), flags.end(), true) != flags.end()) p.quizSolved[name] = std::move(flags);
@@ -207,6 +227,7 @@ ApplyResult ApplyCode(engine::Engine& e, std::string_view code, std::string* why
                 store.SetInt("numberLanguae", merged.language);
                 store.SetString("language", *db->languagesName[static_cast<size_t>(merged.language)]);
             }
+    WriteDaily(store, device, merged);
     for (const auto& [name, flags] : merged.quizSolved) {
         PlayerPrefsArray::SetBoolArray(store, "completedWords" + name, flags);
         store.SetInt("firstTimeToPlay" + name, 1);

@@ -3,6 +3,7 @@
 
 #include "ShellFixture.h"
 #include "progress/TransferProgress.h"
+#include "shell/DailyRecord.h"
 #include "wordblocks/GameManager.h"
 
 namespace {
@@ -20,6 +21,8 @@ struct TwoDevices : ::testing::Test {
         a.store().SetInt("numberLanguae", 1);
         a.store().SetInt("music", 0);
         a.StoreSolved("KoreanDramas", {true, true, false, true});
+        for (int day : {20809, 20810, 20811}) daily_record::RecordSolve(a.store(), day, 10);
+        a.store().SetInt("coinsPlayer", 77);
         code = transfer::CodeForDevice(a.e());
         EXPECT_EQ(transfer::ApplyCode(a.e(), code), transfer::ApplyResult::AlreadySeen)
             << "a device's own code would refund what it spends after showing it";
@@ -31,7 +34,17 @@ TEST_F(TwoDevices, ACodeMergesIntoAnotherStoreOnce) {
     ASSERT_TRUE(b.LoadShipped());
     b.StoreSolved("KoreanDramas", {false, false, true});
     b.StoreSolved("JapaneseDramas", {true});
+    // A longer run of B's that ended before a day missed: B's best, not today's streak.
+    for (int day = 20800; day <= 20806; ++day) daily_record::RecordSolve(b.store(), day, 10);
+    b.store().SetInt("coinsPlayer", 5);
     ASSERT_EQ(transfer::ApplyCode(b.e(), code), transfer::ApplyResult::Applied);
+    EXPECT_EQ(daily_record::CurrentStreak(b.store(), 20812), 3);
+    EXPECT_EQ(daily_record::BestStreak(b.store()), 7);
+    const std::vector<int> days = daily_record::SolvedDays(b.store());
+    EXPECT_EQ(days.front(), 20800);
+    EXPECT_EQ(days.back(), 20811);
+    EXPECT_EQ(days.size(), 10u);
+    EXPECT_EQ(daily_record::RecordSolve(b.store(), 20811, 10), 0) << "the day was paid on A";
     EXPECT_EQ(b.store().GetInt("coinsPlayer"), 77);
     EXPECT_EQ(b.store().GetInt("numberLanguae"), 1);
     EXPECT_EQ(b.store().GetString("language"), "Español");
