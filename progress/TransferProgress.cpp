@@ -239,20 +239,23 @@ ApplyResult ApplyCode(engine::Engine& e, std::string_view code, std::string* why
     return ApplyResult::Applied;
 }
 
-void ShowResult(engine::Engine& e, ApplyResult result) {
-    // Both languages of the game; any other language number reads the Spanish line.
+const char* ResultLine(ApplyResult result, int language) {
     static const char* const kLines[3][2] = {
         {"已合併另一台裝置的進度", "Se combinó el progreso de otro dispositivo"},
         {"這組轉移代碼已在此裝置用過，進度未變更", "Este código ya se usó aquí; nada cambió"},
         {"轉移代碼有誤，進度未變更", "El código de transferencia no es válido; nada cambió"},
     };
     const int row = result == ApplyResult::Applied ? 0 : result == ApplyResult::AlreadySeen ? 1 : 2;
-    const int language = e.settings().GetInt("numberLanguae", 0) == 0 ? 0 : 1;
+    return kLines[row][language == 0 ? 0 : 1];
+}
+
+void ShowResult(engine::Engine& e, ApplyResult result) {
+    const char* line = ResultLine(result, e.settings().GetInt("numberLanguae", 0));
     float x = 0;
     if (engine::GameObject* cam = e.Find("Main Camera")) x = cam->transform().position().x;
     engine::GameObject* note = drawn::Box(e, nullptr, "TransferNote", {x, -3.2f, -2.0f}, {5.2f, 0.8f},
                                           drawn::Hex("#1B1B1FE6"), 40, 0.3f);
-    drawn::Label(e, note, "Text", {0, 0, -0.01f}, kLines[row][language], 0.26f, drawn::Hex("#FFFFFF"), 41);
+    drawn::Label(e, note, "Text", {0, 0, -0.01f}, line, 0.26f, drawn::Hex("#FFFFFF"), 41);
     e.Destroy(note, 5.0f);
 }
 
