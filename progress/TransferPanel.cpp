@@ -196,7 +196,7 @@ void TransferPanel::Open() {
     drawn::Label(e, block, "Code", {0, y - codeHeight / 2 - blockY, -0.01f}, lines, 0.26f, kInk, kOrder + 3);
     y -= codeHeight + kPad + kGap;
 
-    drawn::Label(e, card, "Result", {0, y - kResultHeight / 2, -0.01f}, "", 0.22f, kPurple, kOrder + 2);
+    drawn::Label(e, card, "Result", {0, y - kResultHeight / 2, -0.01f}, "", 0.21f, kPurple, kOrder + 2);
     y -= kResultHeight + kButtonHeight / 2;
     engine::GameObject* enter = drawn::Box(e, card, "TransferEnter", {-1.35f, y, -0.02f}, {2.9f, kButtonHeight},
                                            kPurple, kOrder + 2, 0.3f, true);

@@ -253,9 +253,9 @@ void ShowResult(engine::Engine& e, ApplyResult result) {
     const char* line = ResultLine(result, e.settings().GetInt("numberLanguae", 0));
     float x = 0;
     if (engine::GameObject* cam = e.Find("Main Camera")) x = cam->transform().position().x;
-    engine::GameObject* note = drawn::Box(e, nullptr, "TransferNote", {x, -3.2f, -2.0f}, {5.2f, 0.8f},
+    engine::GameObject* note = drawn::Box(e, nullptr, "TransferNote", {x, -3.2f, -2.0f}, {5.9f, 0.8f},
                                           drawn::Hex("#1B1B1FE6"), 40, 0.3f);
-    drawn::Label(e, note, "Text", {0, 0, -0.01f}, line, 0.26f, drawn::Hex("#FFFFFF"), 41);
+    drawn::Label(e, note, "Text", {0, 0, -0.01f}, line, 0.23f, drawn::Hex("#FFFFFF"), 41);
     e.Destroy(note, 5.0f);
 }
 
