@@ -62,7 +62,19 @@ void PutCategories(std::vector<uint8_t>& out, const std::map<std::string, std::v
     }
 }
 
-// Flag i is the day `last` - i: the latest days come first, so a recent run costs two bytes.
+// Flags as a count and the bits packed, eight to a byte: for days, which come scattered, a run length
+// each would cost up to a byte a day.
+void PutBits(std::vector<uint8_t>& out, const std::vector<bool>& flags) {
+    PutVarint(out, static_cast<uint32_t>(flags.size()));
+    for (size_t i = 0; i < flags.size(); i += 8) {
+        uint8_t byte = 0;
+        for (size_t k = 0; k < 8 && i + k < flags.size(); ++k)
+            if (flags[i + k]) byte = static_cast<uint8_t>(byte | (1u << k));
+        out.push_back(byte);
+    }
+}
+
+// Flag i is the day `last` - i: the latest days come first.
 std::vector<bool> DayFlags(const std::vector<int>& days, int last) {
     std::vector<bool> flags;
     for (int d : days) {
@@ -117,6 +129,18 @@ class Reader {
             current = !current;
         }
         return flags;
+    }
+    std::vector<bool> Bits() {
+        const uint32_t count = Varint();
+        if (count > kMaxRun) ok_ = false;
+        std::vector<bool> flags;
+        for (uint32_t i = 0; ok_ && i < count; i += 8) {
+            const uint8_t byte = Byte();
+            for (uint32_t k = 0; k < 8 && i + k < count; ++k) flags.push_back((byte >> k) & 1u);
+            // Bits past the count are written as 0: anything else is another code.
+            if (count - i < 8 && (byte >> (count - i)) != 0) ok_ = false;
+        }
+        return ok_ ? flags : std::vector<bool>{};
     }
     std::map<std::string, std::vector<bool>> Categories(const std::vector<std::string>& names) {
         std::map<std::string, std::vector<bool>> out;
@@ -187,7 +211,7 @@ std::string Encode(const Progress& p) {
     PutVarint(payload, NonNegative(p.streakCurrent));
     PutVarint(payload, NonNegative(p.streakBest));
     PutVarint(payload, NonNegative(p.streakLastDay));
-    PutFlags(payload, DayFlags(p.dailySolvedDays, static_cast<int>(NonNegative(p.streakLastDay))));
+    PutBits(payload, DayFlags(p.dailySolvedDays, static_cast<int>(NonNegative(p.streakLastDay))));
     PutCategories(payload, p.quizSolved);
     PutVarint(payload, NonNegative(p.wordBlocksHints));
     PutCategories(payload, p.wordBlocksCompleted);
@@ -270,7 +294,7 @@ std::optional<Decoded> Decode(std::string_view code, const std::vector<std::stri
     p.streakBest = r.Int();
     p.streakLastDay = r.Int();
     if (version >= 2) {
-        const std::vector<bool> days = r.Flags();
+        const std::vector<bool> days = r.Bits();
         for (size_t i = days.size(); i-- > 0;)
             if (days[i] && static_cast<long long>(p.streakLastDay) - static_cast<long long>(i) >= 0)
                 p.dailySolvedDays.push_back(p.streakLastDay - static_cast<int>(i));
