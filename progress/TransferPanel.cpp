@@ -47,11 +47,11 @@ const engine::Color kWhite = drawn::Hex("#FFFFFF");
 // The panel's frame (local to the camera's x); its parts stand in front of the stats page.
 constexpr float kDepth = -6.0f;
 constexpr int kOrder = 30;
-// Heights of the card's rows: with the longest code (8 lines) the card is 9 units high, inside the
+// Heights of the card's rows: with the longest code (8 lines) the card is 9.7 units high, inside the
 // 10 of the page.
 constexpr float kPad = 0.25f, kGap = 0.2f;
 constexpr float kTitleHeight = 0.6f, kHintHeight = 0.65f, kResultHeight = 0.45f, kButtonHeight = 0.85f;
-constexpr float kQrMaxSide = 3.2f, kLineStep = 0.3f;
+constexpr float kQrMaxSide = 3.2f, kLineStep = 0.39f;  // a line of the code at its size
 
 // Remembers across a scene load that a merge is to be said, and adds the panel to the stats page.
 class PanelSystem : public engine::EngineSystem {
