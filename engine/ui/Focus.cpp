@@ -138,7 +138,16 @@ void CollectTexts(const GameObject& go, std::vector<std::string>& out) {
 }
 }  // namespace
 
+void SetAccessibleLabel(GameObject& object, std::string text, bool disabled, bool readAsText) {
+    auto* label = object.GetComponent<AccessibleLabel>();
+    if (!label) label = object.AddComponent<AccessibleLabel>();
+    label->text = std::move(text);
+    label->disabled = disabled;
+    label->readAsText = readAsText;
+}
+
 std::string AccessibleName(const GameObject& object) {
+    if (auto* label = object.GetComponent<AccessibleLabel>(); label && !label->text.empty()) return label->text;
     std::vector<std::string> texts;
     CollectTexts(object, texts);
     if (texts.empty()) return object.name();
@@ -147,16 +156,69 @@ std::string AccessibleName(const GameObject& object) {
     return name;
 }
 
-void FocusSystem::PublishControls(Engine& e) {
+std::optional<Rect> DrawnRect(const DrawList& list, const GameObject& object) {
+    const std::string path = object.path();
+    const auto sw = static_cast<float>(list.screenWidth), sh = static_cast<float>(list.screenHeight);
+    float x0 = sw, y0 = sh, x1 = 0, y1 = 0;
+    for (const DrawPass& pass : list.passes) {
+        for (const DrawItem& item : pass.items) {
+            const std::string& p = item.objectPath.str();
+            if (!p.starts_with(path) || (p.size() > path.size() && p[path.size()] != '/')) continue;
+            float a = item.center.x - item.size.x / 2, b = item.center.y - item.size.y / 2;
+            float c = item.center.x + item.size.x / 2, d = item.center.y + item.size.y / 2;
+            if (item.clipped) {
+                a = std::max(a, item.clip.x);
+                b = std::max(b, item.clip.y);
+                c = std::min(c, item.clip.x + item.clip.width);
+                d = std::min(d, item.clip.y + item.clip.height);
+            }
+            a = std::max(a, 0.0f);
+            b = std::max(b, 0.0f);
+            c = std::min(c, sw);
+            d = std::min(d, sh);
+            if (c <= a || d <= b) continue;
+            x0 = std::min(x0, a);
+            y0 = std::min(y0, b);
+            x1 = std::max(x1, c);
+            y1 = std::max(y1, d);
+        }
+    }
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return Rect{x0, sh - y1, x1 - x0, y1 - y0};
+}
+
+void FocusSystem::PublishControls(Engine& e, const DrawList& drawn) {
     if (!e.backend().ShowsControls()) return;
+    std::vector<Control> all = Controls(e);
+    const size_t pressable = all.size();
+    for (AccessibleLabel* label : e.FindObjectsOfType<AccessibleLabel>()) {
+        GameObject* go = label->gameObject();
+        // A thing made to take taps is listed only as the tap finds it: not while covered.
+        const bool tappable = go->GetComponent<Collider2D>() || go->GetComponent<Button>();
+        if (!label->isActiveAndEnabled() || (tappable && !label->disabled) ||
+            std::any_of(all.begin(), all.begin() + static_cast<long>(pressable),
+                        [&](const Control& c) { return c.object == go; }))
+            continue;
+        if (auto r = DrawnRect(drawn, *go)) all.push_back({go, *r});
+    }
+    std::vector<GameObject*> controls;
+    for (size_t i = 0; i < pressable; ++i) controls.push_back(all[i].object);
     std::vector<AccessibleControl> list;
     std::vector<Ref<GameObject>> objects;
     const float h = static_cast<float>(e.screenHeight());
-    for (const Control& c : ReadingOrder(Controls(e))) {
+    for (const Control& c : ReadingOrder(std::move(all))) {
         std::optional<std::string> name = namer ? namer(*c.object) : std::nullopt;
+        auto role = AccessibleControl::Role::Button;
+        auto* label = c.object->GetComponent<AccessibleLabel>();
+        const bool control = std::find(controls.begin(), controls.end(), c.object) != controls.end() &&
+                             !(label && label->enabled() && label->readAsText);
+        if (!control)
+            role = label && label->disabled ? AccessibleControl::Role::DisabledButton : AccessibleControl::Role::Text;
         list.push_back({name ? *name : AccessibleName(*c.object),
-                        {c.screen.x, h - c.screen.y - c.screen.height, c.screen.width, c.screen.height}});
-        objects.push_back(c.object->ref());
+                        {c.screen.x, h - c.screen.y - c.screen.height, c.screen.width, c.screen.height},
+                        role});
+        // Only a control takes a press from the layer.
+        objects.push_back(control ? c.object->ref() : Ref<GameObject>());
     }
     publishedObjects_ = std::move(objects);
     if (list == published_) return;
@@ -169,7 +231,12 @@ void FocusSystem::SetFocus(GameObject* object) { focus_ = object ? object->ref()
 void FocusSystem::Press(GameObject& object) { queue_.push_back(object.ref()); }
 
 void FocusSystem::MoveFocus(Engine& e, bool backwards) {
-    const std::vector<Control> order = ReadingOrder(Controls(e));
+    std::vector<Control> order = ReadingOrder(Controls(e));
+    // A backdrop read as text does nothing when pressed: no stop for the ring.
+    std::erase_if(order, [](const Control& c) {
+        auto* label = c.object->GetComponent<AccessibleLabel>();
+        return label && label->enabled() && label->readAsText;
+    });
     if (order.empty()) {
         SetFocus(nullptr);
         return;
@@ -252,7 +319,7 @@ class FocusRingSystem : public EngineSystem {
   public:
     void Render(Engine& e, DrawList& list) override {
         if (auto* focus = e.GetSystem<FocusSystem>()) {
-            focus->PublishControls(e);
+            focus->PublishControls(e, list);
             focus->DrawRing(e, list);
         }
     }
