@@ -72,7 +72,6 @@ constexpr SpokenName kSpokenNames[] = {
     {"CATEGORY_SELECTION/GoToMenu", "返回", "Volver"},
     {"QUIZ_SELECTION/Canvas/TopBox/BackButton", "返回", "Volver"},
     {"QUIZ_SELECTION/Canvas/TopBox/MenuButton", "主選單", "Menú"},
-    {"GAME/GoMenuButton", "返回", "Volver"},
     {"GAME/Image", "題目圖片", "Imagen del acertijo", true},
     {"STATS/StatsBack", "返回", "Volver"},
 };

@@ -671,7 +671,8 @@ WP.controlLayerOf = function () {
     layer = document.createElement('div');
     layer.id = 'wordpuzzle-controls';
     layer.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;pointer-events:none;';
-    document.body.appendChild(layer);
+    // Inside the page's main landmark, with the canvas they stand for.
+    (WP.canvas.parentNode || document.body).appendChild(layer);
     WP.controlLayer = layer;
   }
   return layer;
@@ -698,6 +699,8 @@ WP.showControls = function (json) {
         b.tabIndex = -1;
         b.addEventListener('click', function (e) {
           e.preventDefault();
+          // A press of the screen reader's is the player's touch: the back step and the audio follow it.
+          WP.gesture();
           if (this.getAttribute('aria-disabled') !== 'true') WP.push(WP.EV.activate, Number(this.dataset.index), null);
         });
       }
@@ -731,7 +734,7 @@ WP.liveRegionOf = function () {
     live.style.cssText =
       'position:fixed;left:0;top:0;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0);' +
       'clip-path:inset(50%);white-space:nowrap;color:#000;background:#fff;';
-    document.body.appendChild(live);
+    (WP.canvas.parentNode || document.body).appendChild(live);
     WP.liveRegion = live;
   }
   return live;
