@@ -25,6 +25,15 @@ struct Control {
 /// are left out: they take no tap as the screen stands.
 std::vector<Control> Controls(Engine& engine);
 
+/// Controls, and the buttons of a scroll view in sight (its viewport's centre takes taps) that lie
+/// scrolled out of its viewport, with the rectangle where they lie: the keyboard's focus and the screen
+/// reader's layer reach those too, and scroll them in when they are wanted.
+std::vector<Control> ReachableControls(Engine& engine);
+
+/// Scrolls the scroll view that `object` lies in so that it comes into view; false when it is in
+/// no scroll view or in view already.
+bool ScrollIntoView(GameObject& object);
+
 /// The controls in reading order: rows from the top of the screen down, each row left to right. A
 /// control joins a row when it reaches above the centre of the row's first control.
 std::vector<Control> ReadingOrder(std::vector<Control> controls);
@@ -88,6 +97,7 @@ class FocusSystem : public EngineSystem {
     void MoveFocus(Engine& engine, bool backwards);
     Ref<GameObject> focus_;
     std::deque<Ref<GameObject>> queue_;
+    bool scrolledForFront_ = false;  // the press at the queue's front scrolled its control in
     bool pressing_ = false;
     std::vector<AccessibleControl> published_;
     std::vector<Ref<GameObject>> publishedObjects_;

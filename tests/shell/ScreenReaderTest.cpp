@@ -211,3 +211,42 @@ TEST(ScreenReader, ItemsAreNamedWithTheirStateWhereTheyAreDrawn) {
     }
 }
 
+
+// A level item scrolled out of the list's view is still listed, where it lies; pressing it from the
+// page elements scrolls it in and opens it. Tab reaches it too and scrolls it in under the ring.
+TEST(ScreenReader, AnItemScrolledOutOfViewIsListedAndScrolledInWhenPressed) {
+    const std::string container = "QUIZ_SELECTION/Canvas/Mask/ScrollRect/Levels_Container/";
+    for (const bool keyboard : {false, true}) {
+        SCOPED_TRACE(keyboard ? "Tab and Enter" : "the page element");
+        ScreenReaderRun run;
+        run.StoreSolved("Words_Database", std::vector<bool>(20, true));
+        ASSERT_TRUE(run.LoadShipped());
+        run.TapControl("MENU/buttonPlay");
+        run.TapControl("CATEGORY_SELECTION/Canvas/Mask/ScrollRect/Levels_Container/Words_Database");
+        run.h.StepFrames(2);
+        engine::GameObject* last = run.Find(container + "20");
+        ASSERT_NE(last, nullptr);
+        ASSERT_FALSE(engine::ui::ControlOf(run.e(), *last)) << "the shipped list shows level 21 without scrolling";
+        const auto& list = run.h.backend().controls;
+        const auto at = std::find_if(list.begin(), list.end(), [](const auto& c) { return c.name == "第 21 題"; });
+        ASSERT_NE(at, list.end()) << run.ShownNames();
+        EXPECT_GT(at->rect.y, static_cast<float>(run.e().screenHeight()) / 2) << "listed where it lies, below";
+        if (keyboard) {
+            auto& focus = *run.e().GetSystem<engine::ui::FocusSystem>();
+            for (int i = 0; i < 60 && focus.focused() != last; ++i) {
+                run.e().input().KeyDown(engine::Key::Tab, false);
+                run.h.Step();
+            }
+            ASSERT_EQ(focus.focused(), last);
+            run.h.StepFrames(2);
+            EXPECT_TRUE(engine::ui::ControlOf(run.e(), *last)) << "the focused item is scrolled into view";
+            run.e().input().KeyDown(engine::Key::Enter, false);
+        } else {
+            run.e().input().ControlActivated(static_cast<int>(at - list.begin()));
+        }
+        run.h.StepSeconds(1.0f);
+        EXPECT_EQ(RefreshQuizSelectionLevels::levelSelected, 20);
+        EXPECT_EQ(run.CameraX(), 0.0f);
+        EXPECT_EQ(run.ErrorLines(), 0);
+    }
+}
