@@ -93,6 +93,10 @@ void Engine::Step(float dt) {
     for (auto& s : systems_) s->BeforeRender(*this);
     BuildDrawList();
     backend_->Present(drawList_);
+    if (!announcement_.empty()) {
+        backend_->Announce(announcement_);
+        announcement_.clear();
+    }
     RunContinuations(true);
     RunDestroyQueue();
     if (loadRequested_) {
@@ -106,6 +110,12 @@ void Engine::Step(float dt) {
     input_.EndFrame();
     graveyard_.clear();
     componentGraveyard_.clear();
+}
+
+void Engine::Announce(std::string_view text) {
+    if (text.empty()) return;
+    if (!announcement_.empty()) announcement_ += ' ';
+    announcement_ += text;
 }
 
 void Engine::WakeAt(double gameTime) {

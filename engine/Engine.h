@@ -62,7 +62,7 @@ struct EngineOptions {
 /// Owns the scene objects, drives the frame, and gives components their services.
 ///
 /// One frame (Step): poll events → systems' OnInput → Start steps → Update → continuations due →
-/// LateUpdate → systems' BeforeRender → draw list → Present → end-of-frame continuations →
+/// LateUpdate → systems' BeforeRender → draw list → Present → announcements → end-of-frame continuations →
 /// end-of-frame destruction → a requested scene load → settings commit → input flags cleared.
 class Engine {
   public:
@@ -101,6 +101,9 @@ class Engine {
     int screenHeight() const { return backend_->screenHeight(); }
     /// A short pulse of the vibrator where the device has one.
     void Vibrate(int milliseconds) { backend_->Vibrate(milliseconds); }
+    /// Says a text to the player's screen reader; the texts of one frame go to the backend as one,
+    /// in order, after the frame is presented.
+    void Announce(std::string_view text);
     /// Screen pixels per CSS pixel, above 0: hit areas and "phone held sideways" are judged in CSS pixels.
     float pixelRatio() const {
         const float r = backend_->pixelRatio();
@@ -297,6 +300,7 @@ class Engine {
     std::vector<Collider2D*> colliders_;
     std::map<std::string, std::shared_ptr<const SceneDef>, std::less<>> sceneCache_;
     bool quitRequested_ = false;
+    std::string announcement_;  // this frame's texts for the screen reader
     bool persistentDataChanged_ = false;
     unsigned long long durableCommitsSeen_ = 0;
     unsigned long long seq_ = 0;

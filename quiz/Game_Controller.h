@@ -131,6 +131,11 @@ class Game_Controller : public engine::Component {
     void RestorePaidLetters();
     void WinSteps();
     void WrongSteps();
+    /// Levels solved in every category of "DATABASES".
+    int TotalSolved();
+    /// Tells the screen reader of each category that a count of solved levels from solvedBefore
+    /// (not included) to solvedAfter opens.
+    void AnnounceCategoriesOpened(int solvedBefore, int solvedAfter);
     /// A letter typed that is in the pool taps the first enabled button with it (pool order);
     /// Backspace taps the last filled answer slot. One tap at a time, through the keyboard focus.
     void KeyboardEntry();
