@@ -646,6 +646,12 @@ void Engine::BuildDrawList() {
     spareItems_.clear();
 }
 
+bool Engine::SetTextScale(float scale) {
+    if (!std::isfinite(scale) || scale <= 0) return false;
+    textScale_ = scale;
+    return true;
+}
+
 std::vector<DrawItem> Engine::SpareItemStorage() {
     if (spareItems_.empty()) return {};
     std::vector<DrawItem> items = std::move(spareItems_.back());

@@ -98,23 +98,35 @@ void Text::Draw(UiDrawContext& ctx) const {
     const Vector3 scale = t.lossyScale();
     const float ppu = ctx.PixelsPerUnit();
     const float unitY = std::fabs(scale.y) * ppu;
-    const float fontPx = static_cast<float>(fontSize) * unitY;
-    if (fontPx < 0.5f || unitY <= 0) return;
+    const float basePx = static_cast<float>(fontSize) * unitY;
+    if (basePx < 0.5f || unitY <= 0) return;
     Backend& be = ctx.engine.backend();
+    const float textScale = ctx.engine.textScale();
     const float boxW = wrap ? r.width * std::fabs(scale.x) * ppu : 0;
-    if (measuredBy_ != &be || measuredPx_ != fontPx || measuredBoxW_ != boxW || measuredWrap_ != wrap ||
-        measuredText_ != text) {
+    const float boxH = r.height * unitY;
+    if (measuredBy_ != &be || measuredBasePx_ != basePx || measuredScale_ != textScale || measuredBoxW_ != boxW ||
+        measuredBoxH_ != boxH || measuredWrap_ != wrap || measuredText_ != text) {
+        const auto measure = [&](std::string_view s, float px) { return be.MeasureText(s, px); };
+        // A grown text takes what room its box has: the box, not the text, keeps the page's layout.
+        const float fitW = r.width * std::fabs(scale.x) * ppu;
+        const float fontPx = GrownTextSize(basePx, basePx * textScale, [&](float px) {
+            return TextFitsBox(text, px, fitW, boxH, wrap, measure);
+        });
         const auto lines =
             WrapLines(text, boxW, [&](std::string_view s) { return be.MeasureText(s, fontPx).x; });
         float blockPx = 0;
         for (const auto& l : lines) blockPx += be.MeasureText(l, fontPx).y;
         measuredBy_ = &be;
+        measuredBasePx_ = basePx;
+        measuredScale_ = textScale;
         measuredPx_ = fontPx;
         measuredBoxW_ = boxW;
+        measuredBoxH_ = boxH;
         measuredWrap_ = wrap;
         measuredText_ = text;
         measuredBlockPx_ = blockPx;
     }
+    const float fontPx = measuredPx_;
     const float block = measuredBlockPx_ / unitY;
     const int a = static_cast<int>(alignment);
     const int col = a % 3, row = a / 3;
@@ -132,7 +144,7 @@ void Text::Draw(UiDrawContext& ctx) const {
 float Text::PreferredSize(int axis) const {
     if (text.empty()) return 0;
     Backend& be = engine().backend();
-    const auto size = static_cast<float>(fontSize);
+    const float size = static_cast<float>(fontSize) * engine().textScale();
     const auto measure = [&](std::string_view s) { return be.MeasureText(s, size).x; };
     if (axis == 0) {
         float widest = 0;
