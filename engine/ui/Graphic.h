@@ -87,6 +87,8 @@ class Text : public Graphic {
     /// size the player's text size makes it. Drawn, a grown text keeps to its rectangle: it grows as far
     /// as the rectangle holds it, and never shrinks below fontSize.
     float PreferredSize(int axis) const override;
+    /// The pixel size the text is drawn at, for screen pixels per canvas unit across and down.
+    float DrawnPixels(float unitX, float unitY) const;
 
   private:
     // The pixel size and the height of the wrapped lines as last drawn, measured again only when what

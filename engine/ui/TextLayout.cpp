@@ -93,15 +93,13 @@ float GrownTextSize(float base, float grown, const std::function<bool(float)>& f
 
 bool TextFitsBox(std::string_view text, float fontPx, float boxW, float boxH, bool wrap,
                  const std::function<Vector2(std::string_view, float)>& measure) {
-    // Half a pixel of rounding either way.
-    constexpr float kTolerance = 0.5f;
     const auto width = [&](std::string_view s) { return measure(s, fontPx).x; };
     const auto lines = WrapLines(text, wrap ? boxW : 0, width);
     float widest = 0;
     for (const auto& l : lines) widest = std::max(widest, width(l));
     const float lineHeight = measure("字", fontPx).y;
     const float block = static_cast<float>(lines.empty() ? 0 : lines.size() - 1) * lineHeight + fontPx;
-    return widest <= boxW + kTolerance && block <= boxH + kTolerance;
+    return widest <= boxW && block <= boxH;
 }
 
 }  // namespace engine::ui
