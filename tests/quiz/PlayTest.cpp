@@ -91,6 +91,26 @@ TEST(QuizPlay, AWrongAnswerIsSaidInAWordUntilALetterComesBack) {
     }
 }
 
+// Calm motion: the answer box neither shakes nor flashes (its clips show their end at once); the word
+// still says a wrong answer.
+TEST(QuizPlay, CalmMotionLeavesOutTheShakeAndTheFlash) {
+    QuizRun run;
+    ASSERT_TRUE(run.Load("Words_Database", 1));  // AB CD
+    run.e().SetCalmMotion(true);
+    engine::GameObject* box = run.Find("BoxAnswer");
+    const engine::Vector3 rest = box->transform().localPosition;
+    run.TapLetters({"B", "A", "C", "D"});
+    auto* anim = box->GetComponent<engine::Animation>();
+    EXPECT_FALSE(anim->isPlaying());
+    EXPECT_EQ(box->transform().localPosition, rest);
+    EXPECT_FALSE(run.Find("GAME/WrongAnswer")->GetComponent<engine::TextMesh>()->text.empty());
+    for (int slot : {0, 1}) run.h.Tap(QuizRun::At(run.gc()->instanciedAnswerFields[slot].get()));
+    run.TapLetters({"A", "B"});
+    ASSERT_TRUE(run.gc()->win);
+    EXPECT_FALSE(anim->isPlaying());
+    EXPECT_EQ(box->transform().localPosition, rest);
+}
+
 TEST(QuizPlay, FirstSolvePaysAndStoresTheFlagARepeatShowsPlusZero) {
     QuizRun run;
     run.store().SetInt("coinsPlayer", 12);

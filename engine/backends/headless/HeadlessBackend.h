@@ -31,6 +31,7 @@ public:
 
     void OpenURL(std::string_view url) override { openedUrls.emplace_back(url); }
     void Vibrate(int milliseconds) override { vibrations.push_back(milliseconds); }
+    bool PrefersReducedMotion() const override { return reducedMotion; }
     bool quitRequested() const override { return quit; }
     double WallClockMs() override { return wallClockMs; }
     int LocalDay() override { return localDay; }
@@ -63,6 +64,8 @@ public:
     std::vector<std::string> openedUrls;
     /// The pulses asked for, in milliseconds.
     std::vector<int> vibrations;
+    /// What PrefersReducedMotion says (a platform's reduced-motion preference).
+    bool reducedMotion = false;
     /// Texts shared, questions asked, and the answers the player will give, in order.
     std::vector<std::string> sharedTexts;
     std::vector<std::string> askedTexts;
