@@ -667,6 +667,12 @@ void Engine::DropUnseenItems(DrawPass& pass) {
     for (DrawItem& item : pass.items) item.textureVersion = item.texture ? item.texture->version() : 0;
 }
 
+bool Engine::SetTextScale(float scale) {
+    if (!std::isfinite(scale) || scale <= 0) return false;
+    textScale_ = scale;
+    return true;
+}
+
 std::vector<DrawItem> Engine::SpareItemStorage() {
     if (spareItems_.empty()) return {};
     std::vector<DrawItem> items = std::move(spareItems_.back());

@@ -109,6 +109,15 @@ class Engine {
         const float r = backend_->pixelRatio();
         return r > 0 ? r : 1.0f;
     }
+    /// The player's text size, a factor of every text's size (1, 1.25, 1.5); 1 until a setting sets it.
+    float textScale() const { return textScale_; }
+    /// Sets the text size; a factor that is not finite and above 0 leaves it as it was and returns false.
+    bool SetTextScale(float scale);
+    /// Motion is calm (slides and tweens instant, nothing flashing): the player's own switch, or the
+    /// platform's reduced-motion preference.
+    bool calmMotion() const { return calmMotion_ || backend_->PrefersReducedMotion(); }
+    /// The player's own switch; the platform's preference holds whatever it says.
+    void SetCalmMotion(bool calm) { calmMotion_ = calm; }
     /// The draw list of the last frame.
     const DrawList& lastDrawList() const { return drawList_; }
     /// An empty item list for a pass of the list being built, with the storage of an old one when
@@ -301,6 +310,8 @@ class Engine {
     std::map<std::string, std::shared_ptr<const SceneDef>, std::less<>> sceneCache_;
     bool quitRequested_ = false;
     std::string announcement_;  // this frame's texts for the screen reader
+    float textScale_ = 1;
+    bool calmMotion_ = false;
     bool persistentDataChanged_ = false;
     unsigned long long durableCommitsSeen_ = 0;
     unsigned long long seq_ = 0;

@@ -509,6 +509,7 @@ void Game_Controller::TakeBack(GameObject* slot) {
         const std::string letter = LetterOf(slot);
         if (LetterOf(button) != letter) continue;
         SetLetterTexts(slot, "");
+        ShowWrongAnswer(false);
         collider->SetEnabled(true);
         SetSpriteColor(button, {1, 1, 1, 1});
         SetLabelColor(Child(button, "Letter"), {1, 1, 1, 1});
@@ -565,6 +566,7 @@ void Game_Controller::ChecksWinOrLose() {
 
 void Game_Controller::WinSteps() {
     win = true;
+    ShowWrongAnswer(false);
     Word_Database* db = wordDB.get();
     if (!db) {
         engine::log::Error("Game_Controller: solved without a category record; no reward");
@@ -663,8 +665,19 @@ void Game_Controller::WrongSteps() {
         anim->Play("loseAnswer");
     else
         engine::log::Error("Game_Controller: no animation on \"BoxAnswer\"");
+    ShowWrongAnswer(true);
     PlaySound(Clip::ErrorWord);
     engine().Announce(spoken::WrongAnswer(Language()));
+}
+
+void Game_Controller::ShowWrongAnswer(bool show) {
+    GameObject* go = Find("GAME/WrongAnswer");
+    auto* label = go ? go->GetComponent<engine::TextMesh>() : nullptr;
+    if (!label) {
+        if (show) engine::log::Error("Game_Controller: no label \"GAME/WrongAnswer\" to say a wrong answer");
+        return;
+    }
+    label->text = !show ? "" : Language() == 1 ? "❌ Respuesta incorrecta" : "❌ 答案不對";
 }
 
 // --- hints and coins --------------------------------------------------------------------------------

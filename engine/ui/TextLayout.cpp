@@ -78,3 +78,28 @@ std::vector<std::string> WrapLines(std::string_view text, float maxWidth,
 }
 
 }  // namespace engine::ui
+
+namespace engine::ui {
+
+float GrownTextSize(float base, float grown, const std::function<bool(float)>& fits) {
+    if (!(grown > base) || fits(grown)) return grown;
+    float lo = base, hi = grown;
+    for (int i = 0; i < 4; ++i) {
+        const float mid = (lo + hi) / 2;
+        (fits(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+bool TextFitsBox(std::string_view text, float fontPx, float boxW, float boxH, bool wrap,
+                 const std::function<Vector2(std::string_view, float)>& measure) {
+    const auto width = [&](std::string_view s) { return measure(s, fontPx).x; };
+    const auto lines = WrapLines(text, wrap ? boxW : 0, width);
+    float widest = 0;
+    for (const auto& l : lines) widest = std::max(widest, width(l));
+    const float lineHeight = measure("字", fontPx).y;
+    const float block = static_cast<float>(lines.empty() ? 0 : lines.size() - 1) * lineHeight + fontPx;
+    return widest <= boxW && block <= boxH;
+}
+
+}  // namespace engine::ui
