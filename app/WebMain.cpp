@@ -28,6 +28,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Ui.h"
 #include "progress/ProgressMerge.h"
+#include "progress/TransferPanel.h"
 #include "progress/TransferProgress.h"
 #include "shell/LevelShare.h"
 #include "shell/ViewportFit.h"
@@ -344,6 +345,7 @@ int main() {
     game.engine = std::make_unique<engine::Engine>(
         std::move(backend), engine::SettingsStore::Open(web::kPersistentDir), MakeGameRegistry(), eo);
     engine::ui::Install(*game.engine);
+    transfer::InstallPanel(*game.engine);
     Stored().base = StoredProgress::Current(game.engine->settings());  // as read from the browser's storage
     if (!game.engine->LoadSceneFileNow(SceneFile(scene), scene)) {
         engine::log::Error("wordpuzzle: the scene \"" + scene + "\" does not load");

@@ -21,6 +21,7 @@
 #include "BuildSettings.h"
 #include "boardgen/BoardgenTypes.h"
 #include "engine/Files.h"
+#include "progress/TransferPanel.h"
 #include "progress/TransferProgress.h"
 #include "shell/LevelShare.h"
 
@@ -167,6 +168,7 @@ int main(int argc, char** argv) {
     RegisterBoardgenTypes(*registry);
     engine::Engine game(std::move(backend), std::move(settings), registry, eo);
     engine::ui::Install(game);
+    transfer::InstallPanel(game);
     if (!game.LoadSceneFileNow(assets + "/scenes/" + opt.scene + ".json", opt.scene)) {
         const auto lines = engine::log::Lines();
         std::fprintf(stderr, "wordpuzzle: the scene \"%s\" does not load%s%s\n", opt.scene.c_str(),

@@ -61,6 +61,8 @@ class WebBackend : public Backend {
     /// The page keeps a layer of buttons over the canvas, one per control, for screen readers.
     bool ShowsControls() const override { return true; }
     void ShowControls(const std::vector<AccessibleControl>& controls) override;
+    void Announce(std::string_view text) override;
+    void SetTextLanguage(std::string_view tag) override;
     /// Sounds are fetched by the page after the first frame and decoded by Web Audio.
     bool LoadsSounds() const override { return true; }
 
