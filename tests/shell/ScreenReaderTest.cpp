@@ -59,6 +59,12 @@ struct ScreenReaderRun : ShellRun {
         const auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.name == name; });
         return it == list.end() ? nullptr : &*it;
     }
+    /// How many levels the shipped first category holds (content grows; the texts say the count).
+    std::string Levels() {
+        engine::GameObject* go = Find("DATABASES/Words_Database");
+        auto* db = go ? go->GetComponent<Word_Database>() : nullptr;
+        return db ? std::to_string(db->words_List.size()) : "?";
+    }
     std::string ShownNames() {
         std::string out;
         for (const auto& c : h.backend().controls) out += "[" + c.name + "] ";
@@ -82,11 +88,11 @@ std::vector<bool> AllButTheFirst() {
 TEST(ScreenReader, AnnouncesWhatThePlayerOtherwiseOnlySees) {
     struct Said {
         const char* event;
-        const char* chinese;
-        const char* spanish;
+        std::string chinese;
+        std::string spanish;
     };
-    const Said table[] = {
-        {"the category's page opens", "台灣劇：已答對 9 題，共 24 題。", "Dramas de Taiwán: 9 de 24 resueltas."},
+    Said table[] = {
+        {"the category's page opens", "台灣劇：已答對 9 題，共 {n} 題。", "Dramas de Taiwán: 9 de {n} resueltas."},
         {"the whole answer, with 1 coin", "金幣不足：顯示答案要 8 金幣，你只有 1 金幣。",
          "No tienes las monedas necesarias: resolver el puzzle cuesta 8 monedas y tienes 1."},
         {"the one-letter hint offered", "顯示一個字要 2 金幣，你有 20 金幣。", "Mostrar una letra cuesta 2 monedas; tienes 20 monedas."},
@@ -102,6 +108,8 @@ TEST(ScreenReader, AnnouncesWhatThePlayerOtherwiseOnlySees) {
         run.store().SetInt("numberLanguae", language);
         run.StoreSolved("Words_Database", AllButTheFirst());
         ASSERT_TRUE(run.LoadShipped());
+        for (std::string* text : {&table[0].chinese, &table[0].spanish})
+            if (auto at = text->find("{n}"); at != std::string::npos) text->replace(at, 3, run.Levels());
         EXPECT_EQ(run.h.backend().textLanguage, language == 1 ? "es" : "zh-Hant");
         auto& said = run.h.backend().announcements;
         run.TapControl("MENU/buttonPlay");
@@ -163,7 +171,7 @@ TEST(ScreenReader, ItemsAreNamedWithTheirStateWhereTheyAreDrawn) {
 
         run.TapControl("MENU/buttonPlay");
         run.h.StepFrames(2);
-        const engine::AccessibleControl* open = run.Shown(es ? "Dramas de Taiwán, 1 de 24 resueltas" : "台灣劇，已答對 1／24");
+        const engine::AccessibleControl* open = run.Shown(es ? "Dramas de Taiwán, 1 de " + run.Levels() + " resueltas" : "台灣劇，已答對 1／" + run.Levels());
         ASSERT_TRUE(open) << run.ShownNames();
         EXPECT_EQ(open->role, Role::Button);
         const engine::AccessibleControl* locked =
