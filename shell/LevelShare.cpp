@@ -11,6 +11,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Physics2D.h"
+#include "engine/Rendering.h"
 #include "engine/SettingsStore.h"
 #include "shell/DailyPuzzle.h"
 #include "shell/Drawn.h"
@@ -200,7 +201,10 @@ void LevelShare::Awake() {
 
 void LevelShare::Start() {
     const bool es = Spanish(pages::Language(engine()));
-    Texts_Changer::SetText(Find("GAME/ButtonShare/Text"), es ? "Compartir" : "分享");
+    engine::GameObject* caption = Find("GAME/ButtonShare/Text");
+    Texts_Changer::SetText(caption, es ? "Compartir" : "分享");
+    // "Compartir" would reach the button's edges at the hint captions' size.
+    if (auto* mesh = es && caption ? caption->GetComponent<engine::TextMesh>() : nullptr) mesh->characterSize = 0.17f;
     engine::GameObject* title = Find("SHARE/ChallengeTitle");
     if (!title) return;
     title->SetActive(challenge);
