@@ -82,11 +82,12 @@ std::vector<bool> AllButTheFirst() {
 TEST(ScreenReader, AnnouncesWhatThePlayerOtherwiseOnlySees) {
     struct Said {
         const char* event;
-        const char* chinese;
-        const char* spanish;
+        std::string chinese;
+        std::string spanish;
     };
-    const Said table[] = {
-        {"the category's page opens", "台灣劇：已答對 9 題，共 24 題。", "Dramas de Taiwán: 9 de 24 resueltas."},
+    // The first entry's count of levels is the shipped one (set once the content is loaded).
+    Said table[] = {
+        {"the category's page opens", "台灣劇：已答對 9 題，共 {n} 題。", "Dramas de Taiwán: 9 de {n} resueltas."},
         {"the whole answer, with 1 coin", "金幣不足：顯示答案要 8 金幣，你只有 1 金幣。",
          "No tienes las monedas necesarias: resolver el puzzle cuesta 8 monedas y tienes 1."},
         {"the one-letter hint offered", "顯示一個字要 2 金幣，你有 20 金幣。", "Mostrar una letra cuesta 2 monedas; tienes 20 monedas."},
@@ -102,6 +103,9 @@ TEST(ScreenReader, AnnouncesWhatThePlayerOtherwiseOnlySees) {
         run.store().SetInt("numberLanguae", language);
         run.StoreSolved("Words_Database", AllButTheFirst());
         ASSERT_TRUE(run.LoadShipped());
+        const std::string levels = std::to_string(run.LevelsOf("Words_Database"));
+        for (std::string* text : {&table[0].chinese, &table[0].spanish})
+            if (const size_t at = text->find("{n}"); at != std::string::npos) text->replace(at, 3, levels);
         EXPECT_EQ(run.h.backend().textLanguage, language == 1 ? "es" : "zh-Hant");
         auto& said = run.h.backend().announcements;
         run.TapControl("MENU/buttonPlay");
@@ -163,7 +167,9 @@ TEST(ScreenReader, ItemsAreNamedWithTheirStateWhereTheyAreDrawn) {
 
         run.TapControl("MENU/buttonPlay");
         run.h.StepFrames(2);
-        const engine::AccessibleControl* open = run.Shown(es ? "Dramas de Taiwán, 1 de 24 resueltas" : "台灣劇，已答對 1／24");
+        const std::string levels = std::to_string(run.LevelsOf("Words_Database"));
+        const engine::AccessibleControl* open =
+            run.Shown(es ? "Dramas de Taiwán, 1 de " + levels + " resueltas" : "台灣劇，已答對 1／" + levels);
         ASSERT_TRUE(open) << run.ShownNames();
         EXPECT_EQ(open->role, Role::Button);
         const engine::AccessibleControl* locked =
