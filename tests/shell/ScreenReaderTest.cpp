@@ -59,12 +59,6 @@ struct ScreenReaderRun : ShellRun {
         const auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.name == name; });
         return it == list.end() ? nullptr : &*it;
     }
-    /// How many levels the shipped first category holds (content grows; the texts say the count).
-    std::string Levels() {
-        engine::GameObject* go = Find("DATABASES/Words_Database");
-        auto* db = go ? go->GetComponent<Word_Database>() : nullptr;
-        return db ? std::to_string(db->words_List.size()) : "?";
-    }
     std::string ShownNames() {
         std::string out;
         for (const auto& c : h.backend().controls) out += "[" + c.name + "] ";
@@ -91,6 +85,7 @@ TEST(ScreenReader, AnnouncesWhatThePlayerOtherwiseOnlySees) {
         std::string chinese;
         std::string spanish;
     };
+    // The first entry's count of levels is the shipped one (set once the content is loaded).
     Said table[] = {
         {"the category's page opens", "台灣劇：已答對 9 題，共 {n} 題。", "Dramas de Taiwán: 9 de {n} resueltas."},
         {"the whole answer, with 1 coin", "金幣不足：顯示答案要 8 金幣，你只有 1 金幣。",
@@ -108,8 +103,9 @@ TEST(ScreenReader, AnnouncesWhatThePlayerOtherwiseOnlySees) {
         run.store().SetInt("numberLanguae", language);
         run.StoreSolved("Words_Database", AllButTheFirst());
         ASSERT_TRUE(run.LoadShipped());
+        const std::string levels = std::to_string(run.LevelsOf("Words_Database"));
         for (std::string* text : {&table[0].chinese, &table[0].spanish})
-            if (auto at = text->find("{n}"); at != std::string::npos) text->replace(at, 3, run.Levels());
+            if (const size_t at = text->find("{n}"); at != std::string::npos) text->replace(at, 3, levels);
         EXPECT_EQ(run.h.backend().textLanguage, language == 1 ? "es" : "zh-Hant");
         auto& said = run.h.backend().announcements;
         run.TapControl("MENU/buttonPlay");
@@ -171,7 +167,9 @@ TEST(ScreenReader, ItemsAreNamedWithTheirStateWhereTheyAreDrawn) {
 
         run.TapControl("MENU/buttonPlay");
         run.h.StepFrames(2);
-        const engine::AccessibleControl* open = run.Shown(es ? "Dramas de Taiwán, 1 de " + run.Levels() + " resueltas" : "台灣劇，已答對 1／" + run.Levels());
+        const std::string levels = std::to_string(run.LevelsOf("Words_Database"));
+        const engine::AccessibleControl* open =
+            run.Shown(es ? "Dramas de Taiwán, 1 de " + levels + " resueltas" : "台灣劇，已答對 1／" + levels);
         ASSERT_TRUE(open) << run.ShownNames();
         EXPECT_EQ(open->role, Role::Button);
         const engine::AccessibleControl* locked =
