@@ -669,7 +669,8 @@ export const steps = [
         await g.waitPage(-32);
         await activate('統計');
         await g.waitPage(11);
-        await finds('stats', [['button', '返回']]);
+        await finds('stats', [['button', '返回'], ['StaticText', '連續天數 …'], ['StaticText', '最近 5 週：…'],
+                              ['StaticText', '台灣劇 1/24']]);
         await axe('stats');
         await activate('返回');
         await g.waitPage(-32);

@@ -161,6 +161,18 @@ TEST(ScreenReader, ItemsAreNamedWithTheirStateWhereTheyAreDrawn) {
         run.TapControl("MENU/musicButton", 0.1f);
         EXPECT_TRUE(run.Shown(music + (on ? (es ? "desactivada" : "關") : (es ? "activada" : "開")))) << run.ShownNames();
 
+        // The stats page's cards are read as texts, the calendar by what it shows.
+        run.TapControl("DAILY/buttonStats");
+        run.h.StepFrames(2);
+        for (const char* text : {es ? "Racha 0" : "連續天數 0", es ? "Pistas 0" : "已買提示 0",
+                                 es ? "Últimas 5 semanas: reto diario resuelto 0 días" : "最近 5 週：每日一題完成 0 天",
+                                 es ? "Dramas de Taiwán  1/24" : "台灣劇  1/24"}) {
+            const engine::AccessibleControl* card = run.Shown(text);
+            ASSERT_TRUE(card) << text << " in " << run.ShownNames();
+            EXPECT_EQ(card->role, Role::Text);
+        }
+        run.TapControl("STATS/StatsBack");
+
         run.TapControl("MENU/buttonPlay");
         run.h.StepFrames(2);
         const engine::AccessibleControl* open = run.Shown(es ? "Dramas de Taiwán, 1 de 24 resueltas" : "台灣劇，已答對 1／24");
