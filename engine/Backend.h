@@ -132,6 +132,8 @@ public:
 
     /// A short pulse of the device's vibrator, where it has one (a phone's browser); nothing elsewhere.
     virtual void Vibrate(int milliseconds) { (void)milliseconds; }
+    /// The platform asks for less motion (the browser's prefers-reduced-motion); no such setting elsewhere.
+    virtual bool PrefersReducedMotion() const { return false; }
     /// Opens a web address in the user's browser.
     virtual void OpenURL(std::string_view url) = 0;
     /// The user or the platform asked the app to close.

@@ -19,6 +19,7 @@
 #include "quiz/SpokenTexts.h"
 #include "shell/DailyPuzzle.h"
 #include "shell/DailyRecord.h"
+#include "shell/LevelShare.h"
 #include "shell/Pages.h"
 #include "shell/RefreshQuizSelectionLevels.h"
 #include "shell/Sounds.h"
@@ -508,6 +509,7 @@ void Game_Controller::TakeBack(GameObject* slot) {
         const std::string letter = LetterOf(slot);
         if (LetterOf(button) != letter) continue;
         SetLetterTexts(slot, "");
+        ShowWrongAnswer(false);
         collider->SetEnabled(true);
         SetSpriteColor(button, {1, 1, 1, 1});
         SetLabelColor(Child(button, "Letter"), {1, 1, 1, 1});
@@ -517,7 +519,7 @@ void Game_Controller::TakeBack(GameObject* slot) {
 }
 
 void Game_Controller::NextLevel() {
-    if (DailyPuzzle::playing) {
+    if (DailyPuzzle::playing || LevelShare::challenge) {
         pages::MoveCameraAndReload(engine(), pages::kMenuX, "Game_Controller");
         return;
     }
@@ -564,6 +566,7 @@ void Game_Controller::ChecksWinOrLose() {
 
 void Game_Controller::WinSteps() {
     win = true;
+    ShowWrongAnswer(false);
     Word_Database* db = wordDB.get();
     if (!db) {
         engine::log::Error("Game_Controller: solved without a category record; no reward");
@@ -582,6 +585,7 @@ void Game_Controller::WinSteps() {
             Destroy(copy, 5);
         } else {
             Texts_Changer::SetText(Child(copy, "Canvas/ButtonNext/Text"), db->UiText(language, 20));
+            LevelShare::LabelRewardPanel(copy, language);
             if (const auto* infos = db->InfoTextsOf(language)) {
                 if (level >= 0 && level < static_cast<int>(infos->size()) && (*infos)[level]) {
                     Texts_Changer::SetText(Child(copy, "Canvas/Text"), *(*infos)[level]);
@@ -616,6 +620,12 @@ void Game_Controller::WinSteps() {
         Texts_Changer::SetText(Child(copy, "TextCoins"), "+" + std::to_string(paid));
         if (paid > 0) addCoinsLog = true;
         engine().Announce(spoken::Solved(language, paid, Coins()));
+        return;
+    }
+    if (LevelShare::challenge) {
+        // A locked level played from a friend's link: kept as a challenge, paid nothing, no solved flag.
+        LevelShare::RecordChallengeSolve(engine(), *db, level);
+        Texts_Changer::SetText(Child(copy, "TextCoins"), "+0");
         return;
     }
     if (level < 0 || level >= static_cast<int>(db->solvedWords.size())) {
@@ -655,8 +665,19 @@ void Game_Controller::WrongSteps() {
         anim->Play("loseAnswer");
     else
         engine::log::Error("Game_Controller: no animation on \"BoxAnswer\"");
+    ShowWrongAnswer(true);
     PlaySound(Clip::ErrorWord);
     engine().Announce(spoken::WrongAnswer(Language()));
+}
+
+void Game_Controller::ShowWrongAnswer(bool show) {
+    GameObject* go = Find("GAME/WrongAnswer");
+    auto* label = go ? go->GetComponent<engine::TextMesh>() : nullptr;
+    if (!label) {
+        if (show) engine::log::Error("Game_Controller: no label \"GAME/WrongAnswer\" to say a wrong answer");
+        return;
+    }
+    label->text = !show ? "" : Language() == 1 ? "❌ Respuesta incorrecta" : "❌ 答案不對";
 }
 
 // --- hints and coins --------------------------------------------------------------------------------

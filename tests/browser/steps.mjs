@@ -200,6 +200,46 @@ export const steps = [
     },
   },
   {
+    // No engine on Linux has Web Share: a stub stands for the share sheet, then for the clipboard.
+    name: 'the reward panel shares the level without its answer: the share sheet, else the clipboard',
+    async run(t) {
+      const shareButton = 'Congratulations(Clone)/Canvas/ButtonShare';
+      await t.page.evaluate(() => {
+        window.__shared = [];
+        Object.defineProperty(navigator, 'share', {
+          configurable: true,
+          value: (data) => {
+            window.__shared.push(data.text);
+            return Promise.resolve();
+          },
+        });
+      });
+      await t.game.tapObject(shareButton);
+      await t.shot('06b-level-shared');
+      const shared = await t.page.evaluate(() => window.__shared);
+      assert.equal(shared.length, 1, JSON.stringify(shared));
+      const text = shared[0];
+      assert.match(text, /^☄️🌸🏡\n4 字\nhttps?:\/\/\S+\?level=Words_Database\/0$/);
+      for (const c of '流星花園') assert.ok(!text.includes(c), `the share text holds "${c}": ${text}`);
+      // Without a share sheet the same text goes to the clipboard.
+      await t.page.evaluate(() => {
+        delete navigator.share;
+        window.__copied = [];
+        Object.defineProperty(navigator, 'clipboard', {
+          configurable: true,
+          value: {writeText: (s) => {
+            window.__copied.push(s);
+            return Promise.resolve();
+          }},
+        });
+      });
+      await t.game.tapObject(shareButton);
+      assert.deepEqual(await t.page.evaluate(() => window.__copied), [text]);
+      assert.equal((await t.page.evaluate(() => window.__shared)).length, 1);
+      assert.deepEqual(await t.game.engineErrors(), []);
+    },
+  },
+  {
     name: 'a reload keeps the coins and the solved flag',
     async run(t) {
       const {afterSolve} = t.state;
@@ -267,6 +307,99 @@ export const steps = [
       assert.ok(await t.game.rectOf('STATS/Calendar'), 'no calendar drawn');
       await t.page.evaluate(() => history.back());
       await t.game.waitPage(-32);
+    },
+  },
+  {
+    // This phone (a level and the daily solved) shows its code; a fresh phone with a level of its own
+    // opens the code's link: the progress of both, and still so after a reload.
+    name: 'move to another device: the panel shows a code, and its link merges it into a fresh phone',
+    needs: ['contexts'],
+    async run(t) {
+      await t.game.tapObject('DAILY/buttonStats');
+      await t.game.waitPage(11);
+      await t.game.tapObject('STATS/TopBar/StatsTransfer');
+      await t.game.waitFrames(5);
+      await t.shot('10d-transfer-panel');
+      // The screen-reader layer names the code block with the code itself.
+      const names = await t.page.evaluate(() =>
+        [...document.querySelectorAll('#wordpuzzle-controls button')].map((b) => b.textContent));
+      const block = names.find((n) => /[0-9A-Z]{4}-[0-9A-Z]{4}/.test(n));
+      assert.ok(block, `no code among the controls: ${JSON.stringify(names)}`);
+      const code = block.match(/[0-9A-Z]{1,4}(?:[-\n][0-9A-Z]{1,4})+/)[0].replace(/\n/g, '-');
+      assert.ok(names.includes('輸入代碼') && names.includes('關閉'), JSON.stringify(names));
+      // The QR code on the screen holds the code's link.
+      const link = execFileSync('zbarimg', ['-q', '--raw', path.join(t.shots, '10d-transfer-panel.png')],
+                                {encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore']}).trim();
+      assert.ok(link.endsWith('#transfer=' + code.replace(/-/g, '')), `QR code: ${link}, code: ${code}`);
+      const a = await t.game.settings();
+      await t.game.tapObject('TransferPanel/TransferCard/TransferClose');
+      await t.page.evaluate(() => history.back());
+      await t.game.waitPage(-32);
+
+      const solved = (s, n) => s['NewPPrefs:bool:PlayerPrefsArray:Bool:completedWordsWords_Database' + n] === 1;
+      assert.ok(solved(a, 0), 'this phone solved level 0');
+      const phone = await t.driver.newPhone({});
+      try {
+        const p = await phone.newPage();
+        const g = new Game(p);
+        await p.goto(t.server.url + GUIDE_SEEN);
+        await g.waitReady();
+        // Levels open one after the other: this phone solves two, one more than the other phone.
+        assert.equal(await solveLevel(g, FIRST_LEVEL, ['流', '星', '花', '園']), true);
+        await p.evaluate(() => history.back());
+        await g.waitPage(-11);
+        await g.tapObject(SECOND_LEVEL);
+        await g.waitPage(0);
+        for (const l of ['惡', '作', '劇', '之', '吻']) await g.tapObject(l + '_buttonLeter');
+        await g.sleep(1200);
+        assert.equal(await g.syncNow(), true);
+        await p.screenshot(path.join(t.shots, '10e-transfer-fresh-phone.png'));
+        const b = await g.settings();
+        assert.ok(solved(b, 1) && !solved(a, 1), 'level 1 is solved on the new phone only');
+        assert.ok(a.dailyStreak >= 1 && !b.dailyStreak, 'the streak is on the first phone only');
+        // As a camera opens it: a new load, not a jump within the page already open.
+        await p.goto('about:blank');
+        await p.goto(t.server.url + GUIDE_SEEN + '#transfer=' + code);
+        await g.waitReady();
+        assert.equal(await p.evaluate(() => location.hash), '', 'the code stays in the address');
+        await g.sleep(500);
+        await p.screenshot(path.join(t.shots, '10f-transfer-merged.png'));
+        assert.ok((await g.engineLog()).some((l) => l.includes('Transfer: a code was applied')));
+        for (const reloaded of [false, true]) {
+          if (reloaded) {
+            await g.syncNow();
+            await p.reload();
+            await g.waitReady();
+          }
+          const m = await g.settings();
+          const when = reloaded ? ' after a reload' : '';
+          assert.ok(solved(m, 0) && solved(m, 1), 'the solved flags of both' + when);
+          assert.equal(m.coinsPlayer, Math.max(a.coinsPlayer, b.coinsPlayer), 'the larger coins' + when);
+          assert.equal(m.dailyStreak, a.dailyStreak, 'the streak' + when);
+          assert.equal(m.dailyLastSolvedDay, a.dailyLastSolvedDay, 'the day paid' + when);
+        }
+
+        // Typed into the page's question: the same code again, then one with a symbol changed.
+        await g.tapObject('DAILY/buttonStats');
+        await g.waitPage(11);
+        await g.tapObject('STATS/TopBar/StatsTransfer');
+        const enter = async (answer) => {
+          await p.evaluate((text) => { window.prompt = () => text; }, answer);
+          await g.tapObject('TransferPanel/TransferCard/TransferEnter');
+          await g.waitFrames(3);
+          return g.settings();
+        };
+        const merged = await g.settings();
+        assert.deepEqual(await enter(code), merged, 'a code used before changes nothing');
+        assert.ok((await g.engineLog()).some((l) => l.includes('already used on this device')));
+        const damaged = code.slice(0, 1) + (code[1] === 'Z' ? 'Y' : 'Z') + code.slice(2);
+        assert.deepEqual(await enter(damaged), merged, 'a damaged code changes nothing');
+        assert.ok((await g.engineLog()).some((l) => l.includes('the code is refused')));
+        await p.screenshot(path.join(t.shots, '10g-transfer-refused.png'));
+        assert.deepEqual(await g.engineErrors(), []);
+      } finally {
+        await phone.close();
+      }
     },
   },
   {
@@ -451,6 +584,49 @@ export const steps = [
       await t.shot('18-unknown-scene');
       await t.page.goto(t.server.url + GUIDE_SEEN);
       await t.game.waitReady();
+    },
+  },
+  {
+    // A friend's phone with nothing stored: an open level opens, a locked one is a challenge whose
+    // solve sets no solved flag, and a link the content does not have stays on the menu with one line.
+    name: 'a shared ?level= link opens its level on a fresh phone',
+    needs: ['contexts'],
+    async run(t) {
+      const phone = await t.driver.newPhone({});
+      try {
+        const p = await phone.newPage();
+        const g = new Game(p);
+        const open = async (level) => {
+          await p.goto(t.server.url + GUIDE_SEEN + '&level=' + level);
+          await g.waitReady();
+        };
+        const challengeTitle = () => g.hook(() => window.wpTest.objectRect('SHARE/ChallengeTitle'));
+        await open('Words_Database/0');
+        await g.waitPage(0);
+        assert.equal(await challengeTitle(), null, 'an open level is no challenge');
+        await p.screenshot(path.join(t.shots, '18b-shared-open-level.png'));
+        await open('AmericanDramas/1');
+        await g.waitPage(0);
+        assert.ok(await challengeTitle(), 'a locked level plays as a challenge');
+        await p.screenshot(path.join(t.shots, '18c-shared-challenge.png'));
+        for (const l of '怪奇物語') await g.tapObject(l + '_buttonLeter');
+        await g.sleep(1200);
+        assert.equal(await g.syncNow(), true);
+        const s = await g.settings();
+        const flags = (name) => Object.entries(s).filter(([k]) => k.includes(name) && !k.includes(':L:'));
+        assert.ok(flags('completedWordsAmericanDramas').every(([, v]) => v === 0), 'no solved flag');
+        assert.ok(flags('challengeSolvedAmericanDramas').some(([, v]) => v === 1), 'the challenge is kept');
+        assert.equal(s.coinsPlayer, 20);
+        assert.deepEqual(await g.engineErrors(), []);
+        await open('NoSuchCategory/3');
+        assert.ok(await g.hook(() => window.wpTest.objectRect('ShareNote')), 'the line on screen');
+        await p.screenshot(path.join(t.shots, '18d-shared-link-refused.png'));
+        assert.equal(await g.cameraX(), -32);
+        const refused = lines(await g.engineLog(), 'NoSuchCategory/3');
+        assert.equal(refused.length, 1, JSON.stringify(refused));
+      } finally {
+        await phone.close();
+      }
     },
   },
   {

@@ -31,6 +31,7 @@ public:
 
     void OpenURL(std::string_view url) override { openedUrls.emplace_back(url); }
     void Vibrate(int milliseconds) override { vibrations.push_back(milliseconds); }
+    bool PrefersReducedMotion() const override { return reducedMotion; }
     bool quitRequested() const override { return quit; }
     double WallClockMs() override { return wallClockMs; }
     int LocalDay() override { return localDay; }
@@ -77,6 +78,8 @@ public:
     /// What the screen reader was told, one entry per frame that told it something.
     std::vector<std::string> announcements;
     std::string textLanguage;
+    /// What PrefersReducedMotion says (a platform's reduced-motion preference).
+    bool reducedMotion = false;
     /// Texts shared, questions asked, and the answers the player will give, in order.
     std::vector<std::string> sharedTexts;
     std::vector<std::string> askedTexts;

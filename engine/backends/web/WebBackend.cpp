@@ -94,6 +94,13 @@ EM_JS(char*, wp_js_parameter, (const char* name, int fragment), {
     return p;
 });
 EM_JS(void, wp_js_forget_fragment, (), { WP.forgetFragment(); });
+EM_JS(int, wp_js_has_parameter, (const char* name), {
+    try {
+        return new URLSearchParams(location.search).has(UTF8ToString(name)) ? 1 : 0;
+    } catch (e) {
+        return 0;
+    }
+});
 EM_JS(void, wp_js_flag, (const char* name, int value), { wpTest[UTF8ToString(name)] = !!value; });
 // clang-format on
 
@@ -620,6 +627,8 @@ std::string AddressParameter(std::string_view name, bool fragment) {
 std::string PageParameter(std::string_view name) { return AddressParameter(name, false); }
 
 std::string PageFragmentParameter(std::string_view name) { return AddressParameter(name, true); }
+
+bool PageHasParameter(std::string_view name) { return wp_js_has_parameter(std::string(name).c_str()) != 0; }
 
 void ForgetPageFragment() { wp_js_forget_fragment(); }
 

@@ -95,6 +95,8 @@ void RunMainLoop(std::function<double()> frame);
 void ShowClosedScreen();
 /// A parameter of the page address ("?replay=…"), "" when absent.
 std::string PageParameter(std::string_view name);
+/// The page address's query names the parameter, with a value or without ("?level=").
+bool PageHasParameter(std::string_view name);
 /// A parameter of the address's fragment ("#transfer=..."), "" when absent. A fragment never reaches
 /// a server, so a transfer link keeps the player's progress off the host's logs.
 std::string PageFragmentParameter(std::string_view name);
