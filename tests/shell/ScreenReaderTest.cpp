@@ -11,6 +11,11 @@ using Role = engine::AccessibleControl::Role;
 
 struct ScreenReaderRun : ShellRun {
     ScreenReaderRun() { h.backend().showsControls = true; }
+    /// The levels of the shipped first category, as a text ("25"): content authors append levels.
+    std::string Levels() {
+        auto* db = Find("DATABASES/Words_Database")->GetComponent<Word_Database>();
+        return std::to_string(db->words_List.size());
+    }
     /// A tap at the centre of a control as the screen stands, then the page's slide.
     void TapControl(const std::string& path, float settle = 1.0f) {
         engine::GameObject* go = Find(path);
@@ -81,12 +86,11 @@ std::vector<bool> AllButTheFirst() {
 // answer. One entry per frame that told something.
 TEST(ScreenReader, AnnouncesWhatThePlayerOtherwiseOnlySees) {
     struct Said {
-        const char* event;
-        const char* chinese;
-        const char* spanish;
+        std::string event, chinese, spanish;
     };
-    const Said table[] = {
-        {"the category's page opens", "台灣劇：已答對 9 題，共 24 題。", "Dramas de Taiwán: 9 de 24 resueltas."},
+    // The first row's count of levels is the shipped category's.
+    const std::vector<Said> table = {
+        {"the category's page opens", "台灣劇：已答對 9 題，共 N 題。", "Dramas de Taiwán: 9 de N resueltas."},
         {"the whole answer, with 1 coin", "金幣不足：顯示答案要 8 金幣，你只有 1 金幣。",
          "No tienes las monedas necesarias: resolver el puzzle cuesta 8 monedas y tienes 1."},
         {"the one-letter hint offered", "顯示一個字要 2 金幣，你有 20 金幣。", "Mostrar una letra cuesta 2 monedas; tienes 20 monedas."},
@@ -131,9 +135,12 @@ TEST(ScreenReader, AnnouncesWhatThePlayerOtherwiseOnlySees) {
         run.Spell(run.Missing());
         ASSERT_TRUE(run.Level().win) << run.Level().word;
 
-        ASSERT_EQ(said.size(), std::size(table)) << ::testing::PrintToString(said);
-        for (size_t i = 0; i < said.size(); ++i)
-            EXPECT_EQ(said[i], language == 1 ? table[i].spanish : table[i].chinese) << table[i].event;
+        ASSERT_EQ(said.size(), table.size()) << ::testing::PrintToString(said);
+        for (size_t i = 0; i < said.size(); ++i) {
+            std::string expected = language == 1 ? table[i].spanish : table[i].chinese;
+            if (i == 0) expected.replace(expected.find(" N "), 3, " " + run.Levels() + " ");
+            EXPECT_EQ(said[i], expected) << table[i].event;
+        }
         EXPECT_EQ(run.ErrorLines(), 0);
     }
 }
@@ -164,9 +171,9 @@ TEST(ScreenReader, ItemsAreNamedWithTheirStateWhereTheyAreDrawn) {
         // The stats page's cards are read as texts, the calendar by what it shows.
         run.TapControl("DAILY/buttonStats");
         run.h.StepFrames(2);
-        for (const char* text : {es ? "Racha 0" : "連續天數 0", es ? "Pistas 0" : "已買提示 0",
-                                 es ? "Últimas 5 semanas: reto diario resuelto 0 días" : "最近 5 週：每日一題完成 0 天",
-                                 es ? "Dramas de Taiwán  1/24" : "台灣劇  1/24"}) {
+        for (const std::string& text : {std::string(es ? "Racha 0" : "連續天數 0"), std::string(es ? "Pistas 0" : "已買提示 0"),
+                                        std::string(es ? "Últimas 5 semanas: reto diario resuelto 0 días" : "最近 5 週：每日一題完成 0 天"),
+                                        (es ? "Dramas de Taiwán  1/" : "台灣劇  1/") + run.Levels()}) {
             const engine::AccessibleControl* card = run.Shown(text);
             ASSERT_TRUE(card) << text << " in " << run.ShownNames();
             EXPECT_EQ(card->role, Role::Text);
@@ -175,7 +182,8 @@ TEST(ScreenReader, ItemsAreNamedWithTheirStateWhereTheyAreDrawn) {
 
         run.TapControl("MENU/buttonPlay");
         run.h.StepFrames(2);
-        const engine::AccessibleControl* open = run.Shown(es ? "Dramas de Taiwán, 1 de 24 resueltas" : "台灣劇，已答對 1／24");
+        const engine::AccessibleControl* open =
+            run.Shown(es ? "Dramas de Taiwán, 1 de " + run.Levels() + " resueltas" : "台灣劇，已答對 1／" + run.Levels());
         ASSERT_TRUE(open) << run.ShownNames();
         EXPECT_EQ(open->role, Role::Button);
         const engine::AccessibleControl* locked =
