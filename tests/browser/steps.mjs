@@ -797,6 +797,13 @@ export const steps = [
         await finds('menu', [['button', 'Vexaro'], ['button', '字塊遊戲'], ['button', '每日一題'], ['button', '統計'],
                              ['button', '音樂：…'], ['button', '音效：…'], ['StaticText', `金幣：${coins}`]]);
         await axe('menu');
+        await activate('⚙️ 設定');
+        await g.waitFrames(5);
+        await finds('settings', [['button', '文字大小 100%，已選'], ['button', '文字大小 150%'], ['button', '減少動態效果：…'],
+                                 ['button', '完成']]);
+        await axe('settings');
+        await activate('完成');
+        await g.waitFrames(5);
         await activate('Vexaro');
         await g.waitPage(-22);
         await g.waitFrames(3);

@@ -168,6 +168,15 @@ TEST(ScreenReader, ItemsAreNamedWithTheirStateWhereTheyAreDrawn) {
         run.TapControl("MENU/musicButton", 0.1f);
         EXPECT_TRUE(run.Shown(music + (on ? (es ? "desactivada" : "關") : (es ? "activada" : "開")))) << run.ShownNames();
 
+        // The settings panel's options say what they set and which is chosen.
+        run.TapControl("MENU/settingsButton", 0.2f);
+        for (const char* name : {es ? "Tamaño del texto 100%, elegido" : "文字大小 100%，已選",
+                                 es ? "Tamaño del texto 150%" : "文字大小 150%",
+                                 es ? "Menos movimiento: Desactivado" : "減少動態效果：關閉",
+                                 es ? "Cerrar los ajustes" : "關閉設定"})
+            EXPECT_TRUE(run.Shown(name)) << name << " in " << run.ShownNames();
+        run.TapControl("SettingsPanel(Clone)/settingsDone", 0.2f);
+
         // The stats page's cards are read as texts, the calendar by what it shows.
         run.TapControl("DAILY/buttonStats");
         run.h.StepFrames(2);
@@ -270,3 +279,4 @@ TEST(ScreenReader, AnItemScrolledOutOfViewIsListedAndScrolledInWhenPressed) {
         EXPECT_EQ(run.ErrorLines(), 0);
     }
 }
+
