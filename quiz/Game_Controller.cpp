@@ -16,7 +16,7 @@
 #include "engine/Utf8.h"
 #include "engine/ui/Focus.h"
 #include "quiz/PaidLetters.h"
-#include "quiz/SpokenTexts.h"
+#include "content/SpokenTexts.h"
 #include "shell/DailyPuzzle.h"
 #include "shell/DailyRecord.h"
 #include "shell/LevelShare.h"

@@ -7,7 +7,7 @@
 #include "engine/Rendering.h"
 #include "engine/SettingsStore.h"
 #include "engine/ui/Focus.h"
-#include "quiz/SpokenTexts.h"
+#include "content/SpokenTexts.h"
 #include "shell/Pages.h"
 #include "shell/Sounds.h"
 

@@ -10,7 +10,7 @@
 #include "engine/SettingsStore.h"
 #include "engine/ui/Focus.h"
 #include "engine/ui/Graphic.h"
-#include "quiz/SpokenTexts.h"
+#include "content/SpokenTexts.h"
 #include "shell/Pages.h"
 
 namespace {

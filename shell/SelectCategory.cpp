@@ -11,7 +11,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
-#include "quiz/SpokenTexts.h"
+#include "content/SpokenTexts.h"
 #include "shell/CategoryControlOther.h"
 #include "shell/Pages.h"
 

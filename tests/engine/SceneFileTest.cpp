@@ -184,7 +184,9 @@ TEST(SceneFile, ALoadedSceneBuildsTheSameOnEveryLoadAndCopy) {
                            "children": [{"name": "Inner"}]}}})"));
     for (int load = 0; load < 2; ++load) {
         SCOPED_TRACE(load);
-        if (load == 1) ASSERT_TRUE(h.engine().LoadSceneFileNow(h.lastScenePath(), "Test"));
+        if (load == 1) {
+            ASSERT_TRUE(h.engine().LoadSceneFileNow(h.lastScenePath(), "Test"));
+        }
         GameObject* a = h.engine().Find("A");
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->layer, 3);

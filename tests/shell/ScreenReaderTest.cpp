@@ -11,11 +11,6 @@ using Role = engine::AccessibleControl::Role;
 
 struct ScreenReaderRun : ShellRun {
     ScreenReaderRun() { h.backend().showsControls = true; }
-    /// The levels of the shipped first category, as a text ("25"): content authors append levels.
-    std::string Levels() {
-        auto* db = Find("DATABASES/Words_Database")->GetComponent<Word_Database>();
-        return std::to_string(db->words_List.size());
-    }
     /// A tap at the centre of a control as the screen stands, then the page's slide.
     void TapControl(const std::string& path, float settle = 1.0f) {
         engine::GameObject* go = Find(path);
@@ -63,6 +58,12 @@ struct ScreenReaderRun : ShellRun {
         const auto& list = h.backend().controls;
         const auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.name == name; });
         return it == list.end() ? nullptr : &*it;
+    }
+    /// How many levels the shipped first category holds (content grows; the texts say the count).
+    std::string Levels() {
+        engine::GameObject* go = Find("DATABASES/Words_Database");
+        auto* db = go ? go->GetComponent<Word_Database>() : nullptr;
+        return db ? std::to_string(db->words_List.size()) : "?";
     }
     std::string ShownNames() {
         std::string out;

@@ -139,7 +139,7 @@ TEST(SharedLink, TheBackKeyLeavesAChallengeForTheMenu) {
 // screen and one error line.
 TEST(SharedLink, ABadLinkOpensTheMenuWithOneLine) {
     const char* links[] = {"", "Words_Database", "Words_Database/", "/0", "NoSuchCategory/0",
-                           "Words_Database/24", "Words_Database/-1", "Words_Database/00001", "../x/0",
+                           "Words_Database/9999", "Words_Database/-1", "Words_Database/00001", "../x/0",
                            "Words_Database/0/1"};
     for (const char* link : links) {
         SCOPED_TRACE(link);

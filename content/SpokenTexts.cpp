@@ -1,4 +1,4 @@
-#include "quiz/SpokenTexts.h"
+#include "content/SpokenTexts.h"
 
 namespace spoken {
 namespace {
