@@ -23,6 +23,7 @@
 #include "engine/Files.h"
 #include "progress/TransferPanel.h"
 #include "progress/TransferProgress.h"
+#include "shell/LevelShare.h"
 
 namespace {
 
@@ -179,6 +180,8 @@ int main(int argc, char** argv) {
         const int rc = RunTransfer(game, opt, assets + "/scenes/" + opt.scene + ".json");
         if (rc != 0) return rc;
     }
+
+    if (opt.level) LevelShare::OpenLink(game, *opt.level);
 
     const float fixedDt = 1.0f / 60;
     // Headless runs use a fixed step, so a replay gives the same frames every time.
