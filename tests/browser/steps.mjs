@@ -340,8 +340,8 @@ export const steps = [
       assert.ok(solved(a, 0), 'this phone solved level 0');
       const phone = await t.driver.newPhone({});
       try {
-        const p = await phone.newPage();
-        const g = new Game(p);
+        let p = await phone.newPage();
+        let g = new Game(p);
         await p.goto(t.server.url + GUIDE_SEEN);
         await g.waitReady();
         // Levels open one after the other: this phone solves two, one more than the other phone.
@@ -357,8 +357,11 @@ export const steps = [
         const b = await g.settings();
         assert.ok(solved(b, 1) && !solved(a, 1), 'level 1 is solved on the new phone only');
         assert.ok(a.dailyStreak >= 1 && !b.dailyStreak, 'the streak is on the first phone only');
-        // As a camera opens it: a new load, not a jump within the page already open.
-        await p.goto('about:blank');
+        // As a camera opens it: in a page of its own. (A jump within the page already open would not
+        // load the game again; Firefox, back from about:blank, leaves the storage lock with the old page.)
+        await p.close();
+        p = await phone.newPage();
+        g = new Game(p);
         await p.goto(t.server.url + GUIDE_SEEN + '#transfer=' + code);
         await g.waitReady();
         assert.equal(await p.evaluate(() => location.hash), '', 'the code stays in the address');
