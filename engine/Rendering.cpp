@@ -73,9 +73,11 @@ void TextMesh::Draw(RenderContext& ctx) const {
     const float fontPx = lineWorld * std::fabs(w.scale.y) * ctx.pixelsPerUnit;
     if (fontPx < 0.5f) return;
     Backend& backend = ctx.engine.backend();
-    if (measuredBy_ != &backend || measuredPx_ != fontPx || measuredText_ != text) {
+    if (measuredBy_ != &backend || measuredVersion_ != backend.measureVersion() || measuredPx_ != fontPx ||
+        measuredText_ != text) {
         measured_ = backend.MeasureText(text, fontPx);
         measuredBy_ = &backend;
+        measuredVersion_ = backend.measureVersion();
         measuredPx_ = fontPx;
         measuredText_ = text;
     }

@@ -95,6 +95,7 @@ class TextMesh : public Renderer {
     mutable std::string measuredText_;
     mutable float measuredPx_ = -1;
     mutable const Backend* measuredBy_ = nullptr;
+    mutable unsigned long long measuredVersion_ = 0;
     mutable Vector2 measured_;
 };
 

@@ -102,13 +102,14 @@ void Text::Draw(UiDrawContext& ctx) const {
     if (fontPx < 0.5f || unitY <= 0) return;
     Backend& be = ctx.engine.backend();
     const float boxW = wrap ? r.width * std::fabs(scale.x) * ppu : 0;
-    if (measuredBy_ != &be || measuredPx_ != fontPx || measuredBoxW_ != boxW || measuredWrap_ != wrap ||
-        measuredText_ != text) {
+    if (measuredBy_ != &be || measuredVersion_ != be.measureVersion() || measuredPx_ != fontPx ||
+        measuredBoxW_ != boxW || measuredWrap_ != wrap || measuredText_ != text) {
         const auto lines =
             WrapLines(text, boxW, [&](std::string_view s) { return be.MeasureText(s, fontPx).x; });
         float blockPx = 0;
         for (const auto& l : lines) blockPx += be.MeasureText(l, fontPx).y;
         measuredBy_ = &be;
+        measuredVersion_ = be.measureVersion();
         measuredPx_ = fontPx;
         measuredBoxW_ = boxW;
         measuredWrap_ = wrap;
