@@ -21,7 +21,9 @@
 #include "BuildSettings.h"
 #include "boardgen/BoardgenTypes.h"
 #include "engine/Files.h"
+#include "progress/TransferPanel.h"
 #include "progress/TransferProgress.h"
+#include "shell/LevelShare.h"
 
 namespace {
 
@@ -166,6 +168,7 @@ int main(int argc, char** argv) {
     RegisterBoardgenTypes(*registry);
     engine::Engine game(std::move(backend), std::move(settings), registry, eo);
     engine::ui::Install(game);
+    transfer::InstallPanel(game);
     if (!game.LoadSceneFileNow(assets + "/scenes/" + opt.scene + ".json", opt.scene)) {
         const auto lines = engine::log::Lines();
         std::fprintf(stderr, "wordpuzzle: the scene \"%s\" does not load%s%s\n", opt.scene.c_str(),
@@ -177,6 +180,8 @@ int main(int argc, char** argv) {
         const int rc = RunTransfer(game, opt, assets + "/scenes/" + opt.scene + ".json");
         if (rc != 0) return rc;
     }
+
+    if (opt.level) LevelShare::OpenLink(game, *opt.level);
 
     const float fixedDt = 1.0f / 60;
     // Headless runs use a fixed step, so a replay gives the same frames every time.

@@ -10,6 +10,12 @@ namespace engine {
 bool Animation::Play(const std::string& name) {
     for (size_t i = 0; i < clips.size(); ++i)
         if (clips[i].name == name) {
+            // Calm motion: a clip shows where it ends at once (a looping one, where it starts).
+            if (engine().calmMotion()) {
+                playing_ = -1;
+                Sample(clips[i], clips[i].loop ? 0 : clips[i].length);
+                return true;
+            }
             playing_ = static_cast<int>(i);
             time_ = 0;
             Sample(clips[i], 0);

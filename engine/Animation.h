@@ -36,7 +36,9 @@ public:
     /// Name of the clip played when the component starts, "" for none.
     std::string playAutomatically;
 
-    /// Starts a clip from its beginning; false and an error line when there is no such clip.
+    /// Starts a clip from its beginning; false and an error line when there is no such clip. While
+    /// motion is calm (Engine::calmMotion) the clip is not played: its end is shown at once (a looping
+    /// clip's start).
     bool Play(const std::string& name);
     /// Play() for scene bindings.
     void PlayByName(std::string name) { Play(name); }

@@ -88,12 +88,23 @@ class TextMesh : public Renderer {
     Color color{1, 1, 1, 1};
     TextAnchor anchor = TextAnchor::MiddleCenter;
     TextAlign alignment = TextAlign::Center;
+    /// Grows with the player's text size (Engine::textScale); false for a glyph that is a picture (a
+    /// disc drawn as "●", an icon letter).
+    bool growsWithTextSize = true;
+    /// Grown by the player's text size, a label on a sprite stays inside the sprite, clear of its
+    /// rounded corners (a free label, inside the screen's width), and never shrinks below its own size;
+    /// a label under another label (its shadow) grows by as much as that one.
     void Draw(RenderContext& ctx) const override;
+    /// The pixel size the label is drawn at in this pass.
+    float DrawnPixels(const RenderContext& ctx) const;
 
   private:
-    // The size of the text as last measured, measured again only when the string or pixel size changes.
+    // The size of the text as last measured, measured again only when the string, the pixel size, the
+    // text size or the place on screen changes.
     mutable std::string measuredText_;
-    mutable float measuredPx_ = -1;
+    mutable float measuredPx_ = -1, measuredBasePx_ = -1, measuredScale_ = -1;
+    mutable Vector2 measuredPoint_{-1e9f, -1e9f};
+    float BasePixels(const RenderContext& ctx) const;
     mutable const Backend* measuredBy_ = nullptr;
     mutable unsigned long long measuredVersion_ = 0;
     mutable Vector2 measured_;

@@ -145,6 +145,7 @@ TypeRegistry::TypeRegistry() {
         .Field("color", &TextMesh::color)
         .Field("anchor", &TextMesh::anchor)
         .Field("alignment", &TextMesh::alignment)
+        .Field("growsWithTextSize", &TextMesh::growsWithTextSize)
         .Field("sortingOrder", &TextMesh::sortingOrder);
     Register<Animation>("Animation")
         .Field("clips", &Animation::clips)

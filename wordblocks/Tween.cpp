@@ -192,12 +192,15 @@ void Tween::DestroyTween() {
 void Tween::Start() {
     if (timesSet_) return;
     startTime = Utilities::SystemTimeInMilliseconds(engine());
-    endTime = startTime + duration;
+    // Calm motion: a tween that runs once ends at its first update; a looping one keeps its start.
+    calm_ = engine().calmMotion();
+    endTime = startTime + (calm_ && loopType == LoopType::None ? 0 : duration);
     timesSet_ = true;
+    if (calm_ && loopType != LoopType::None) ApplyStart();
 }
 
 void Tween::Update() {
-    if (tweenDestroyed) return;
+    if (tweenDestroyed || (calm_ && loopType != LoopType::None)) return;
     engine().KeepAwake();
     const double now = Utilities::SystemTimeInMilliseconds(engine());
     if (now >= endTime) {

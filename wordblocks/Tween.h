@@ -106,7 +106,8 @@ class Tween : public engine::Component {
     static float Ease(TweenStyle style, float p);
 
   protected:
-    /// The first cycle starts now (wall clock), before the first update.
+    /// The first cycle starts now (wall clock), before the first update. While motion is calm a tween
+    /// that runs once ends at its first update, and a looping one stays at its start.
     void Start() override;
     void Update() override;
 
@@ -123,4 +124,6 @@ class Tween : public engine::Component {
     void ApplyEnd();
     void ApplyStart();
     bool timesSet_ = false;
+    // Motion was calm when the tween started (Engine::calmMotion).
+    bool calm_ = false;
 };

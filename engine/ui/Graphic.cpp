@@ -91,31 +91,46 @@ float Image::PreferredSize(int axis) const {
     return axis == 0 ? sprite->rect.width : sprite->rect.height;
 }
 
+float Text::DrawnPixels(float unitX, float unitY) const {
+    const Rect r = RectOf(*this);
+    const float basePx = static_cast<float>(fontSize) * unitY;
+    Backend& be = engine().backend();
+    const float textScale = engine().textScale();
+    const float boxW = wrap ? r.width * unitX : 0;
+    const float boxH = r.height * unitY;
+    if (measuredBy_ == &be && measuredVersion_ == be.measureVersion() && measuredBasePx_ == basePx &&
+        measuredScale_ == textScale && measuredBoxW_ == boxW && measuredBoxH_ == boxH && measuredWrap_ == wrap &&
+        measuredText_ == text)
+        return measuredPx_;
+    const auto measure = [&](std::string_view s, float px) { return be.MeasureText(s, px); };
+    // A grown text takes what room its box has: the box, not the text, keeps the page's layout.
+    const float fontPx = GrownTextSize(basePx, basePx * textScale, [&](float px) {
+        return TextFitsBox(text, px, r.width * unitX, boxH, wrap, measure);
+    });
+    const auto lines = WrapLines(text, boxW, [&](std::string_view s) { return be.MeasureText(s, fontPx).x; });
+    float blockPx = 0;
+    for (const auto& l : lines) blockPx += be.MeasureText(l, fontPx).y;
+    measuredBy_ = &be;
+    measuredVersion_ = be.measureVersion();
+    measuredBasePx_ = basePx;
+    measuredScale_ = textScale;
+    measuredPx_ = fontPx;
+    measuredBoxW_ = boxW;
+    measuredBoxH_ = boxH;
+    measuredWrap_ = wrap;
+    measuredText_ = text;
+    measuredBlockPx_ = blockPx;
+    return fontPx;
+}
+
 void Text::Draw(UiDrawContext& ctx) const {
     if (text.empty()) return;
     const Rect r = RectOf(*this);
-    const Transform& t = transform();
-    const Vector3 scale = t.lossyScale();
+    const Vector3 scale = transform().lossyScale();
     const float ppu = ctx.PixelsPerUnit();
     const float unitY = std::fabs(scale.y) * ppu;
-    const float fontPx = static_cast<float>(fontSize) * unitY;
-    if (fontPx < 0.5f || unitY <= 0) return;
-    Backend& be = ctx.engine.backend();
-    const float boxW = wrap ? r.width * std::fabs(scale.x) * ppu : 0;
-    if (measuredBy_ != &be || measuredVersion_ != be.measureVersion() || measuredPx_ != fontPx ||
-        measuredBoxW_ != boxW || measuredWrap_ != wrap || measuredText_ != text) {
-        const auto lines =
-            WrapLines(text, boxW, [&](std::string_view s) { return be.MeasureText(s, fontPx).x; });
-        float blockPx = 0;
-        for (const auto& l : lines) blockPx += be.MeasureText(l, fontPx).y;
-        measuredBy_ = &be;
-        measuredVersion_ = be.measureVersion();
-        measuredPx_ = fontPx;
-        measuredBoxW_ = boxW;
-        measuredWrap_ = wrap;
-        measuredText_ = text;
-        measuredBlockPx_ = blockPx;
-    }
+    if (static_cast<float>(fontSize) * unitY < 0.5f || unitY <= 0) return;
+    const float fontPx = DrawnPixels(std::fabs(scale.x) * ppu, unitY);
     const float block = measuredBlockPx_ / unitY;
     const int a = static_cast<int>(alignment);
     const int col = a % 3, row = a / 3;
@@ -133,7 +148,7 @@ void Text::Draw(UiDrawContext& ctx) const {
 float Text::PreferredSize(int axis) const {
     if (text.empty()) return 0;
     Backend& be = engine().backend();
-    const auto size = static_cast<float>(fontSize);
+    const float size = static_cast<float>(fontSize) * engine().textScale();
     const auto measure = [&](std::string_view s) { return be.MeasureText(s, size).x; };
     if (axis == 0) {
         float widest = 0;

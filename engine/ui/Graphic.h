@@ -83,12 +83,18 @@ class Text : public Graphic {
     /// Breaks lines at the rectangle's width; otherwise lines run past it.
     bool wrap = true;
     void Draw(UiDrawContext& ctx) const override;
-    /// Width: the widest line unwrapped; height: the lines wrapped at the current width.
+    /// Width: the widest line unwrapped; height: the lines wrapped at the current width; both at the
+    /// size the player's text size makes it. Drawn, a grown text keeps to its rectangle: it grows as far
+    /// as the rectangle holds it, and never shrinks below fontSize.
     float PreferredSize(int axis) const override;
+    /// The pixel size the text is drawn at, for screen pixels per canvas unit across and down.
+    float DrawnPixels(float unitX, float unitY) const;
 
   private:
-    // The height of the wrapped lines as last drawn, measured again only when what it depends on changes.
+    // The pixel size and the height of the wrapped lines as last drawn, measured again only when what
+    // they depend on changes.
     mutable std::string measuredText_;
+    mutable float measuredBasePx_ = -1, measuredScale_ = -1, measuredBoxH_ = -1;
     mutable float measuredPx_ = -1, measuredBoxW_ = -1, measuredBlockPx_ = 0;
     mutable bool measuredWrap_ = false;
     mutable const Backend* measuredBy_ = nullptr;

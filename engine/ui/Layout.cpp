@@ -374,8 +374,8 @@ const layout::DeclaredInput kDeclaredInputs[] = {
          const float v[4] = {env.safeArea.left, env.safeArea.right, env.safeArea.top, env.safeArea.bottom};
          PutBytes(out, v, sizeof v);
      }},
-    {"text size", [](Engine&, const layout::Environment& env,
-                     std::string& out) { StateBytes<float>::Append(env.textScale, out); }},
+    {"text size", [](Engine& e, const layout::Environment&,
+                     std::string& out) { StateBytes<float>::Append(e.textScale(), out); }},
 };
 
 // What the pass reads and writes, as plain bytes in the order the pass visits the tree: two equal

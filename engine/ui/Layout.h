@@ -125,12 +125,11 @@ float MinSize(const RectTransform& rt, int axis);
 float PreferredSize(const RectTransform& rt, int axis);
 float FlexibleSize(const RectTransform& rt, int axis);
 
-/// Inputs of the layout that come from the device or the player, not from a component.
+/// Inputs of the layout that come from the device, not from a component (the player's text size is
+/// the engine's textScale).
 struct Environment {
     /// Screen pixels kept clear at each edge (a notch, a home indicator); 0 until a backend reports them.
     RectOffset safeArea;
-    /// The player's text size, a factor of every text's size; 1 until a setting sets it.
-    float textScale = 1;
 };
 
 /// An input of the layout that is not a component field (the screen size, the safe area...), with the

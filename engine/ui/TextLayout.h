@@ -32,6 +32,17 @@ Vector2 MeasureLines(std::string_view text, float lineHeight, LineWidth&& lineWi
     return {widest, static_cast<float>(lines) * lineHeight};
 }
 
+/// The pixel size a text is drawn at when the player's text size grows it from `base` to `grown`:
+/// `grown` when `fits` says it fits its box, else the largest size between that fits (found to a
+/// sixteenth of the span), never less than `base`, which was the author's size.
+float GrownTextSize(float base, float grown, const std::function<bool(float)>& fits);
+
+/// Whether a text at a pixel size fits a box of boxW x boxH pixels: its lines (wrapped at boxW when
+/// `wrap`) no wider than the box, and no taller, the last line counted by its em rather than its line
+/// gap. `measure` gives the width and height of a piece of text at a pixel size.
+bool TextFitsBox(std::string_view text, float fontPx, float boxW, float boxH, bool wrap,
+                 const std::function<Vector2(std::string_view, float)>& measure);
+
 /// Code points drawn from the colour emoji font rather than the text font.
 bool IsEmoji(char32_t cp);
 

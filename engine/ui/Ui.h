@@ -39,7 +39,7 @@ class UiSystem : public EngineSystem {
     /// Pixels a press must move before it counts as a drag.
     float dragThreshold = 10;
 
-    /// The device's and the player's inputs of the layout (safe area, text size).
+    /// The device's inputs of the layout (the safe area).
     layout::Environment layoutEnvironment;
 
     /// Layout passes run by the frames so far.

@@ -65,6 +65,52 @@ TEST(QuizPlay, FullWrongAnswerPlaysItsFeedbackOnEveryFurtherTap) {
     EXPECT_EQ(run.h.backend().vibrations.size(), 2u);
 }
 
+// A wrong answer is said in a word too, not by the red and the shake alone (calm motion leaves those
+// out): it stays until a letter comes back, and a solve never shows it.
+TEST(QuizPlay, AWrongAnswerIsSaidInAWordUntilALetterComesBack) {
+    const auto said = [](QuizRun& run) {
+        return run.Find("GAME/WrongAnswer")->GetComponent<engine::TextMesh>()->text;
+    };
+    for (auto [language, word] : {std::pair{0, "答案不對"}, std::pair{1, "Respuesta incorrecta"}}) {
+        SCOPED_TRACE(language);
+        QuizRun run;
+        run.store().SetInt("numberLanguae", language);
+        ASSERT_TRUE(run.Load("Words_Database", 1));  // AB CD
+        run.TapLetters({"B", "A", "C"});
+        EXPECT_EQ(said(run), "");
+        run.TapLetters({"D"});
+        EXPECT_NE(said(run).find(word), std::string::npos) << said(run);
+        EXPECT_TRUE(said(run).starts_with("❌")) << "a shape beside the word";
+        run.h.Tap(QuizRun::At(run.gc()->instanciedAnswerFields[0].get()));
+        EXPECT_EQ(said(run), "");
+        // The letters back in order solve it; nothing wrong is said.
+        run.h.Tap(QuizRun::At(run.gc()->instanciedAnswerFields[1].get()));
+        run.TapLetters({"A", "B"});
+        EXPECT_TRUE(run.gc()->win);
+        EXPECT_EQ(said(run), "");
+    }
+}
+
+// Calm motion: the answer box neither shakes nor flashes (its clips show their end at once); the word
+// still says a wrong answer.
+TEST(QuizPlay, CalmMotionLeavesOutTheShakeAndTheFlash) {
+    QuizRun run;
+    ASSERT_TRUE(run.Load("Words_Database", 1));  // AB CD
+    run.e().SetCalmMotion(true);
+    engine::GameObject* box = run.Find("BoxAnswer");
+    const engine::Vector3 rest = box->transform().localPosition;
+    run.TapLetters({"B", "A", "C", "D"});
+    auto* anim = box->GetComponent<engine::Animation>();
+    EXPECT_FALSE(anim->isPlaying());
+    EXPECT_EQ(box->transform().localPosition, rest);
+    EXPECT_FALSE(run.Find("GAME/WrongAnswer")->GetComponent<engine::TextMesh>()->text.empty());
+    for (int slot : {0, 1}) run.h.Tap(QuizRun::At(run.gc()->instanciedAnswerFields[slot].get()));
+    run.TapLetters({"A", "B"});
+    ASSERT_TRUE(run.gc()->win);
+    EXPECT_FALSE(anim->isPlaying());
+    EXPECT_EQ(box->transform().localPosition, rest);
+}
+
 TEST(QuizPlay, FirstSolvePaysAndStoresTheFlagARepeatShowsPlusZero) {
     QuizRun run;
     run.store().SetInt("coinsPlayer", 12);

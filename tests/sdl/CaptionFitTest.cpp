@@ -19,6 +19,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/Ui.h"
+#include "engine/Physics2D.h"
+#include "quiz/Game_Controller.h"
+#include "shell/PlayerSettings.h"
 
 namespace {
 
@@ -41,7 +44,7 @@ Box ItemBox(const DrawItem& it) {
 // The real SDL backend measures with the shipped fonts (Noto Sans CJK TC, as the browser's subset).
 class CaptionRun {
   public:
-    CaptionRun(int w, int h, int language) {
+    CaptionRun(int w, int h, int language, int textSize = 100) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         log::SetEcho(false);
@@ -63,6 +66,7 @@ class CaptionRun {
         auto store = SettingsStore::CreateInMemory();
         store->SetInt("numberLanguae", language);
         store->SetString("language", language == 0 ? "繁體中文" : "Español");
+        store->SetInt(player_settings::kTextSizeKey, textSize);
         e_ = std::make_unique<Engine>(std::move(b), std::move(store), MakeGameRegistry(), eo);
         ui::Install(*e_);
         SeedGame(3);
@@ -90,6 +94,16 @@ class CaptionRun {
         return true;
     }
 
+    bool TapObject(GameObject& go) {
+        const auto p = e_->ScreenPointOf(go);
+        if (!p) return false;
+        e_->input().PointerDown(*p);
+        Frames(1);
+        e_->input().PointerUp(*p);
+        Frames(2);
+        return true;
+    }
+
     // One line per caption that runs out of its box or off the screen.
     std::vector<std::string> Faults() {
         std::vector<std::string> faults;
@@ -101,7 +115,9 @@ class CaptionRun {
             if (text->text.empty() || text->color.a <= 0 || units <= 0) continue;
             const Box box = UiBox(*text->gameObject());
             const float boxW = box.x1 - box.x0, boxH = box.y1 - box.y0;
-            const float em = static_cast<float>(text->fontSize) * boxH / units;
+            // The size it is drawn at (on a page out of view too): grown as far as its box allows.
+            const float unitsW = text->gameObject()->GetComponent<ui::RectTransform>()->rect().width;
+            const float em = text->DrawnPixels(unitsW > 0 ? boxW / unitsW : boxH / units, boxH / units);
             const float lineHeight = backend_->MeasureText("字", em).y;
             const auto measure = [&](std::string_view s) { return backend_->MeasureText(s, em).x; };
             const auto lines = ui::WrapLines(text->text, text->wrap ? boxW : 0, measure);
@@ -116,6 +132,8 @@ class CaptionRun {
             }
         }
         for (TextMesh* mesh : e_->FindObjectsOfType<TextMesh>()) {
+            // A used letter button's letter is not drawn; its name's item would be another button's.
+            if (mesh->text.empty() || mesh->color.a <= 0) continue;
             const DrawItem* it = ItemOf(*mesh->gameObject());
             if (!it) continue;
             const float em = it->fontPixels, lineHeight = backend_->MeasureText("字", em).y;
@@ -281,17 +299,20 @@ void ExpectFit(CaptionRun& run, const std::string& state) {
     for (const auto& f : run.ContrastFaults()) ADD_FAILURE() << f;
 }
 
-// Every caption of the shipped pages and panels fits its box, in both languages, on phones small and
-// tall, a tablet, and a phone held sideways.
+// Every caption of the shipped pages and panels fits its box, in both languages, at each text size, on
+// phones small and tall, a tablet, and a phone held sideways.
 TEST(CaptionFit, EveryShippedCaptionFitsItsBox) {
     const std::pair<int, int> sizes[] = {{360, 640}, {390, 844}, {412, 915}, {768, 1024}, {844, 390}};
+    for (int textSize : player_settings::kTextSizes) {
     for (int language : {0, 1}) {
         for (auto [w, h] : sizes) {
-            SCOPED_TRACE("language " + std::to_string(language) + " at " + std::to_string(w) + "x" +
-                         std::to_string(h));
-            CaptionRun run(w, h, language);
+            SCOPED_TRACE("text size " + std::to_string(textSize) + " %, language " + std::to_string(language) +
+                         " at " + std::to_string(w) + "x" + std::to_string(h));
+            CaptionRun run(w, h, language, textSize);
+            ASSERT_EQ(run.e().textScale(), 1.0f) << "the text size is applied when the quiz loads";
             ASSERT_TRUE(run.error().empty()) << run.error();
             ASSERT_TRUE(run.Load("Quiz"));
+            ASSERT_EQ(run.e().textScale(), static_cast<float>(textSize) / 100);
             if (w > h) {
                 // Sideways the covering screen takes every tap; it is what shows, in both scenes.
                 ExpectFit(run, "turn your phone, quiz");
@@ -300,6 +321,9 @@ TEST(CaptionFit, EveryShippedCaptionFitsItsBox) {
                 continue;
             }
             ExpectFit(run, "menu");
+            ASSERT_TRUE(run.Tap("MENU/settingsButton"));
+            ExpectFit(run, "settings");
+            ASSERT_TRUE(run.Tap("SettingsPanel(Clone)/settingsDone"));
             ASSERT_TRUE(run.Tap("MENU/LanguagesContainer"));
             ExpectFit(run, "languages");
             ASSERT_TRUE(run.Tap("ObscureBackground(Clone)"));
@@ -309,6 +333,18 @@ TEST(CaptionFit, EveryShippedCaptionFitsItsBox) {
             ExpectFit(run, "levels");
             ASSERT_TRUE(run.Tap("QUIZ_SELECTION/Canvas/Mask/ScrollRect/Levels_Container/0"));
             ExpectFit(run, "quiz level");
+            // Pool letters in pool order fill the slots with a wrong answer; the word that says so fits.
+            auto* said = run.e().Find("GAME/WrongAnswer")->GetComponent<TextMesh>();
+            for (int i = 0; i < 24 && said->text.empty(); ++i) {
+                auto* gc = run.e().Find("Game_Controller")->GetComponent<Game_Controller>();
+                for (const auto& b : gc->instanciedButtons)
+                    if (b && b->GetComponent<Collider2D>()->enabled()) {
+                        ASSERT_TRUE(run.TapObject(*b.get()));
+                        break;
+                    }
+            }
+            ASSERT_FALSE(said->text.empty());
+            ExpectFit(run, "wrong answer");
             ASSERT_TRUE(run.Tap("GAME/HelpSolveWord"));
             ExpectFit(run, "hint window");
             ASSERT_TRUE(run.Tap("AreYouSureWindow(Clone)/ButtonOk"));
@@ -320,6 +356,7 @@ TEST(CaptionFit, EveryShippedCaptionFitsItsBox) {
             run.Frames(40);
             ExpectFit(run, "word-blocks board");
         }
+    }
     }
 }
 

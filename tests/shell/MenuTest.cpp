@@ -49,6 +49,78 @@ TEST(Menu, LanguagePanelOffersTheOtherLanguagesAndApplies) {
     EXPECT_EQ(run.store().GetString("language"), "Español");
 }
 
+// The settings panel: the text sizes and the calm-motion switch are stored under their own names and
+// reach the engine at once; the chosen size is said by a tick, not by its colour alone.
+TEST(Menu, SettingsPanelStoresAndAppliesTextSizeAndCalmMotion) {
+    for (auto [language, done] : {std::pair{0, "完成"}, std::pair{1, "Listo"}}) {
+        SCOPED_TRACE(language);
+        ShellRun run;
+        run.store().SetInt("numberLanguae", language);
+        ASSERT_TRUE(run.LoadShipped());
+        EXPECT_EQ(run.e().textScale(), 1.0f);
+        run.Tap("MENU/settingsButton");
+        ASSERT_NE(run.Find("SettingsPanel(Clone)"), nullptr);
+        EXPECT_EQ(run.Text("SettingsPanel(Clone)/settingsDone/Label"), done);
+        EXPECT_TRUE(run.Text("SettingsPanel(Clone)/textSize100/Label").starts_with("✔️"));
+        EXPECT_EQ(run.Text("SettingsPanel(Clone)/textSize150/Label"), "150%");
+
+        run.Tap("SettingsPanel(Clone)/textSize150");
+        EXPECT_EQ(run.store().GetInt("textSize"), 150);
+        EXPECT_EQ(run.e().textScale(), 1.5f);
+        EXPECT_TRUE(run.Text("SettingsPanel(Clone)/textSize150/Label").starts_with("✔️"));
+        EXPECT_EQ(run.Text("SettingsPanel(Clone)/textSize100/Label"), "100%");
+
+        EXPECT_FALSE(run.e().calmMotion());
+        run.Tap("SettingsPanel(Clone)/calmMotionSwitch");
+        EXPECT_EQ(run.store().GetInt("calmMotion"), 1);
+        EXPECT_TRUE(run.e().calmMotion());
+        EXPECT_TRUE(run.Text("SettingsPanel(Clone)/calmMotionSwitch/Label").starts_with("✔️"));
+
+        run.Tap("SettingsPanel(Clone)/settingsDone");
+        EXPECT_EQ(run.Find("SettingsPanel(Clone)"), nullptr);
+        // A page change reloads the scene; the choices hold.
+        run.Tap("MENU/buttonPlay");
+        run.h.Step();
+        EXPECT_EQ(run.e().textScale(), 1.5f);
+        EXPECT_TRUE(run.e().calmMotion());
+    }
+}
+
+TEST(Menu, SettingsPanelClosesFromItsBackdropWithoutChoosing) {
+    ShellRun run;
+    ASSERT_TRUE(run.LoadShipped());
+    run.Tap("MENU/settingsButton");
+    ASSERT_NE(run.Find("SettingsPanel(Clone)"), nullptr);
+    // Over the language button, which the backdrop covers.
+    run.Tap("MENU/LanguagesContainer");
+    run.h.Step();
+    EXPECT_EQ(run.Find("SettingsPanel(Clone)"), nullptr);
+    EXPECT_EQ(run.Find("ObscureBackground(Clone)"), nullptr);
+    EXPECT_FALSE(run.store().HasKey("textSize"));
+    EXPECT_FALSE(run.store().HasKey("calmMotion"));
+}
+
+// A stored text size that is not offered (written by hand, or by another build) reads as 100 % with one
+// error line that names the entry, and stays stored until the player chooses.
+TEST(Menu, AStoredTextSizeNotOfferedReadsAsTheUsualSize) {
+    for (bool integer : {true, false}) {
+        ShellRun run;
+        if (integer)
+            run.store().SetInt("textSize", 130);
+        else
+            run.store().SetString("textSize", "big");
+        engine::log::Clear();
+        ASSERT_TRUE(run.LoadShipped());
+        EXPECT_EQ(run.e().textScale(), 1.0f);
+        int lines = 0;
+        for (const auto& l : engine::log::Lines())
+            if (l.level == engine::LogLevel::Error && l.text.find("\"textSize\"") != std::string::npos) ++lines;
+        EXPECT_EQ(lines, 1) << (integer ? "130" : "a text");
+        if (integer) EXPECT_EQ(run.store().GetInt("textSize"), 130);
+        else EXPECT_EQ(run.store().GetString("textSize"), "big");
+    }
+}
+
 // Captions the text table has no entry for follow the language as well: Spanish in language 1,
 // Traditional Chinese in every other.
 TEST(Menu, SceneCaptionsFollowTheLanguage) {

@@ -242,7 +242,8 @@ TEST(LayoutInputs, EachDeclaredInputIsInTheState) {
          [](engine::testing::Harness& h, layout::Environment&) { h.backend().SetScreenSize(720, 1280); }},
         {"safe-area insets",
          [](engine::testing::Harness&, layout::Environment& env) { env.safeArea.top = 44; }},
-        {"text size", [](engine::testing::Harness&, layout::Environment& env) { env.textScale = 1.5f; }},
+        {"text size",
+         [](engine::testing::Harness& h, layout::Environment&) { h.engine().SetTextScale(1.5f); }},
     };
     for (const Change& c : kChanges) {
         engine::testing::Harness h;

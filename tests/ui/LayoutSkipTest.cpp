@@ -192,6 +192,7 @@ const Case kCases[] = {
     {"text of a fitted label (two passes)", [](Page& p) { p.labelText->text = "a much longer label"; }},
     {"text of as many bytes", [](Page& p) { p.labelText->text = "標籤"; }},
     {"font size of a fitted label", [](Page& p) { p.labelText->fontSize = 36; }},
+    {"player's text size", [](Page& p) { p.h.engine().SetTextScale(1.5f); }},
     {"child made inactive", [](Page& p) { p.a->gameObject()->SetActive(false); }},
     {"new sibling order", [](Page& p) { p.b->transform().SetSiblingIndex(0); }},
     {"new parent", [](Page& p) { p.panel->transform().SetParent(p.list->gameObject()); }},

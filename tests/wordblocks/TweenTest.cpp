@@ -59,6 +59,34 @@ TEST(Tween, ZeroDurationEndsAtTheFirstUpdateAndCallsBack) {
     EXPECT_EQ(Tween::GetTween(rig.go, TT::ScaleY), nullptr);
 }
 
+// Calm motion, from the player's switch or the platform's preference: a tween that runs once ends at
+// its first update (its callback too); a looping one stays where it starts and calls nothing.
+TEST(Tween, CalmMotionEndsATweenAtOnceAndHoldsALoopAtItsStart) {
+    for (bool fromPlatform : {false, true}) {
+        SCOPED_TRACE(fromPlatform ? "platform preference" : "player's switch");
+        TweenRig rig;
+        if (fromPlatform)
+            rig.h.backend().reducedMotion = true;
+        else
+            rig.h.engine().SetCalmMotion(true);
+        int calls = 0;
+        Tween* once = Tween::PositionX(rig.go, TS::EaseOut, 0, 100, 400, true, LT::None);
+        once->SetFinishCallback([&](engine::GameObject*, const std::optional<Tween::BundleObjects>&) { ++calls; },
+                                std::nullopt);
+        engine::GameObject* looped = rig.h.engine().CreateObject("Looped");
+        looped->transform().localScale = {3, 3, 3};
+        Tween::ScaleX(looped, TS::Linear, 1, 2, 400, LT::Reverse);
+        rig.h.Step(0.0f);
+        EXPECT_FLOAT_EQ(rig.go->transform().localPosition.x, 100);
+        EXPECT_EQ(calls, 1);
+        rig.Ms(250);
+        EXPECT_FLOAT_EQ(looped->transform().localScale.x, 1);
+        rig.Ms(400);
+        EXPECT_FLOAT_EQ(looped->transform().localScale.x, 1);
+        EXPECT_EQ(calls, 1);
+    }
+}
+
 TEST(Tween, LoopsReverseAndResetCallBackEveryCycle) {
     {
         TweenRig rig;

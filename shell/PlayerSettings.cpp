@@ -1,0 +1,167 @@
+#include "shell/PlayerSettings.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Rendering.h"
+#include "engine/SettingsStore.h"
+#include "shell/Pages.h"
+
+namespace player_settings {
+
+namespace {
+
+bool IsTextSize(int percent) {
+    return std::find(std::begin(kTextSizes), std::end(kTextSizes), percent) != std::end(kTextSizes);
+}
+
+}  // namespace
+
+int TextSize(engine::Engine& engine) {
+    auto& store = engine.settings();
+    if (!store.HasKey(kTextSizeKey)) return 100;
+    const int percent = store.GetInt(kTextSizeKey, -1);
+    if (IsTextSize(percent)) return percent;
+    // Once per value: every page load reads it again.
+    static int reported = 0;
+    if (percent != reported) {
+        reported = percent;
+        engine::log::Error(std::string("Settings: \"") + kTextSizeKey + "\" holds " +
+                           (percent == -1 ? std::string("no integer") : std::to_string(percent)) +
+                           ", not one of 100, 125, 150; the text stays at 100 %");
+    }
+    return 100;
+}
+
+bool CalmMotion(engine::Engine& engine) {
+    return engine.settings().GetInt(kCalmMotionKey, 0) == 1;
+}
+
+bool SetTextSize(engine::Engine& engine, int percent) {
+    if (!IsTextSize(percent)) {
+        engine::log::Error("Settings: a text size of " + std::to_string(percent) +
+                           " % is not offered (100, 125, 150)");
+        return false;
+    }
+    engine.settings().SetInt(kTextSizeKey, percent);
+    Apply(engine);
+    return true;
+}
+
+void SetCalmMotion(engine::Engine& engine, bool calm) {
+    engine.settings().SetInt(kCalmMotionKey, calm ? 1 : 0);
+    Apply(engine);
+}
+
+void Apply(engine::Engine& engine) {
+    engine.SetTextScale(static_cast<float>(TextSize(engine)) / 100.0f);
+    engine.SetCalmMotion(CalmMotion(engine));
+}
+
+}  // namespace player_settings
+
+namespace {
+
+struct Captions {
+    const char* button;
+    const char* title;
+    const char* textSize;
+    const char* calmMotion;
+    const char* on;
+    const char* off;
+    const char* done;
+};
+constexpr Captions kChinese{"設定", "設定", "文字大小", "減少動態效果", "開啟", "關閉", "完成"};
+constexpr Captions kSpanish{"Ajustes", "Ajustes", "Tamaño del texto", "Menos movimiento", "Activado",
+                            "Desactivado", "Listo"};
+
+const Captions& CaptionsOf(engine::Engine& engine) {
+    return pages::Language(engine) == 1 ? kSpanish : kChinese;
+}
+
+// The chosen option is said by a tick and a filled button, not by its colour alone.
+constexpr const char* kTick = "✔️ ";
+constexpr engine::Color kChosenFill{0.478f, 0.361f, 0.780f, 1}, kChosenInk{1, 1, 1, 1};
+constexpr engine::Color kOtherFill{0.929f, 0.906f, 0.965f, 1}, kOtherInk{0.231f, 0.184f, 0.420f, 1};
+
+void SetLabel(engine::GameObject* label, const std::string& text, const engine::Color* ink = nullptr) {
+    auto* mesh = label ? label->GetComponent<engine::TextMesh>() : nullptr;
+    if (!mesh) {
+        engine::log::Error("MenuSettings: a caption of the settings panel is missing");
+        return;
+    }
+    mesh->text = text;
+    if (ink) mesh->color = *ink;
+}
+
+void SetOption(engine::GameObject* button, const std::string& caption, bool chosen) {
+    auto* fill = button ? button->GetComponent<engine::SpriteRenderer>() : nullptr;
+    if (!fill) {
+        engine::log::Error("MenuSettings: a button of the settings panel is missing");
+        return;
+    }
+    fill->color = chosen ? kChosenFill : kOtherFill;
+    SetLabel(button->transform().Find("Label"), (chosen ? kTick : "") + caption, chosen ? &kChosenInk : &kOtherInk);
+}
+
+}  // namespace
+
+void MenuSettings::Awake() {
+    player_settings::Apply(engine());
+    SetLabel(Find("MENU/settingsButton/Name"), CaptionsOf(engine()).button);
+}
+
+void MenuSettings::Open() {
+    if (isOpen()) return;
+    engine::GameObject* panel = Instantiate(panelTemplate, panelPosition, {0, 0, 0});
+    if (!panel) {
+        engine::log::Error("MenuSettings: no settings panel to open");
+        return;
+    }
+    panel_ = panel->ref();
+    Refresh();
+}
+
+void MenuSettings::Close() {
+    if (engine::GameObject* panel = panel_.get()) Destroy(panel);
+    panel_.reset();
+}
+
+void MenuSettings::Refresh() {
+    engine::GameObject* panel = panel_.get();
+    if (!panel) return;
+    const Captions& c = CaptionsOf(engine());
+    engine::Transform& t = panel->transform();
+    SetLabel(t.Find("Title"), c.title);
+    SetLabel(t.Find("TextSizeLabel"), c.textSize);
+    SetLabel(t.Find("CalmMotionLabel"), c.calmMotion);
+    const int size = player_settings::TextSize(engine());
+    for (int percent : player_settings::kTextSizes)
+        SetOption(t.Find("textSize" + std::to_string(percent)), std::to_string(percent) + "%", percent == size);
+    const bool calm = player_settings::CalmMotion(engine());
+    SetOption(t.Find("calmMotionSwitch"), calm ? c.on : c.off, calm);
+    SetOption(t.Find("settingsDone"), c.done, false);
+}
+
+void MenuSettings::Update() {
+    const std::string name = pages::ReleasedOnName(engine());
+    if (name.empty()) return;
+    if (name == "settingsButton") {
+        Open();
+        return;
+    }
+    if (!isOpen()) return;
+    if (name == "settingsDone" || name == "settingsBackdrop") {
+        Close();
+    } else if (name == "calmMotionSwitch") {
+        player_settings::SetCalmMotion(engine(), !player_settings::CalmMotion(engine()));
+        Refresh();
+    } else if (name.starts_with("textSize")) {
+        for (int percent : player_settings::kTextSizes)
+            if (name == "textSize" + std::to_string(percent)) player_settings::SetTextSize(engine(), percent);
+        Refresh();
+    }
+}
