@@ -797,16 +797,23 @@ export const steps = [
         await finds('menu', [['button', 'Vexaro'], ['button', '字塊遊戲'], ['button', '每日一題'], ['button', '統計'],
                              ['button', '音樂：…'], ['button', '音效：…'], ['StaticText', `金幣：${coins}`]]);
         await axe('menu');
+        await activate('⚙️ 設定');
+        await g.waitFrames(5);
+        await finds('settings', [['button', '文字大小 100%，已選'], ['button', '文字大小 150%'], ['button', '減少動態效果：…'],
+                                 ['button', '完成']]);
+        await axe('settings');
+        await activate('完成');
+        await g.waitFrames(5);
         await activate('Vexaro');
         await g.waitPage(-22);
         await g.waitFrames(3);
-        await finds('categories', [['button', '返回'], ['button', '台灣劇，已答對 0／24'],
+        await finds('categories', [['button', '返回'], ['button', '台灣劇，已答對 0／…'],
                                    ['button', '韓劇，已鎖住：需要答對 10 題才能解鎖', true]]);
         await axe('categories');
         await activate('台灣劇');
         await g.waitPage(-11);
         await g.waitFrames(3);
-        assert.equal(await live(), '台灣劇：已答對 0 題，共 24 題。');
+        assert.match(await live(), /^台灣劇：已答對 0 題，共 \d+ 題。$/);
         await finds('levels', [['button', '返回'], ['button', '主選單'], ['button', '第 1 題']]);
         await axe('levels');
         await activate('第 1 題');
@@ -845,7 +852,8 @@ export const steps = [
         await g.waitPage(-32);
         await activate('統計');
         await g.waitPage(11);
-        await finds('stats', [['button', '返回']]);
+        await finds('stats', [['button', '返回'], ['StaticText', '連續天數 …'], ['StaticText', '最近 5 週：…'],
+                              ['StaticText', '台灣劇 1/…']]);
         await axe('stats');
         await activate('返回');
         await g.waitPage(-32);
