@@ -165,6 +165,10 @@ struct WebGame {
             const engine::GameObject* go = focus ? focus->focused() : nullptr;
             return go ? nlohmann::json(go->path()).dump(-1, ' ', false, kReplace) : std::string();
         }
+        if (what == "reading") {
+            return nlohmann::json{{"textScale", engine->textScale()}, {"calmMotion", engine->calmMotion()}}
+                .dump(-1, ' ', false, kReplace);
+        }
         if (what == "pictures") {
             const auto st = backend->cacheStats();
             return nlohmann::json{
