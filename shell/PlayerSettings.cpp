@@ -73,10 +73,11 @@ struct Captions {
     const char* on;
     const char* off;
     const char* done;
+    const char* close;
 };
-constexpr Captions kChinese{"設定", "設定", "文字大小", "減少動態效果", "開啟", "關閉", "完成"};
+constexpr Captions kChinese{"設定", "設定", "文字大小", "減少動態效果", "開啟", "關閉", "完成", "關閉設定"};
 constexpr Captions kSpanish{"Ajustes", "Ajustes", "Tamaño del texto", "Menos movimiento", "Activado",
-                            "Desactivado", "Listo"};
+                            "Desactivado", "Listo", "Cerrar ajustes"};
 
 const Captions& CaptionsOf(engine::Engine& engine) {
     return pages::Language(engine) == 1 ? kSpanish : kChinese;
@@ -138,6 +139,8 @@ void MenuSettings::Refresh() {
     SetLabel(t.Find("Title"), c.title);
     SetLabel(t.Find("TextSizeLabel"), c.textSize);
     SetLabel(t.Find("CalmMotionLabel"), c.calmMotion);
+    // Not drawn: the name screen readers give the backdrop, which closes the panel.
+    SetLabel(t.Find("settingsBackdrop/Name"), c.close);
     const int size = player_settings::TextSize(engine());
     for (int percent : player_settings::kTextSizes)
         SetOption(t.Find("textSize" + std::to_string(percent)), std::to_string(percent) + "%", percent == size);
