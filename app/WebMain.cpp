@@ -15,6 +15,7 @@
 
 #include "GameRegistry.h"
 #include "boardgen/Utilities.h"
+#include "shell/PlayerSettings.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Files.h"
@@ -347,6 +348,8 @@ int main() {
     game.engine = std::make_unique<engine::Engine>(
         std::move(backend), engine::SettingsStore::Open(web::kPersistentDir), MakeGameRegistry(), eo);
     engine::ui::Install(*game.engine);
+    // Before the first scene, which need not be the menu's.
+    player_settings::Apply(*game.engine);
     Stored().base = StoredProgress::Current(game.engine->settings());  // as read from the browser's storage
     if (!game.engine->LoadSceneFileNow(SceneFile(scene), scene)) {
         engine::log::Error("wordpuzzle: the scene \"" + scene + "\" does not load");

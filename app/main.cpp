@@ -22,6 +22,7 @@
 #include "boardgen/BoardgenTypes.h"
 #include "engine/Files.h"
 #include "progress/TransferProgress.h"
+#include "shell/PlayerSettings.h"
 
 namespace {
 
@@ -166,6 +167,8 @@ int main(int argc, char** argv) {
     RegisterBoardgenTypes(*registry);
     engine::Engine game(std::move(backend), std::move(settings), registry, eo);
     engine::ui::Install(game);
+    // Before the first scene, which need not be the menu's.
+    player_settings::Apply(game);
     if (!game.LoadSceneFileNow(assets + "/scenes/" + opt.scene + ".json", opt.scene)) {
         const auto lines = engine::log::Lines();
         std::fprintf(stderr, "wordpuzzle: the scene \"%s\" does not load%s%s\n", opt.scene.c_str(),
