@@ -22,7 +22,7 @@ bool ParsePositive(const std::string& s, int& out, int max) {
 const char* AppOptions::Usage() {
     return "usage: wordpuzzle [--headless] [--replay FILE] [--screenshots DIR] [--frames N] [--size WxH]\n"
            "                  [--data-dir DIR] [--scene NAME] [--seed N] [--guide]\n"
-           "                  [--transfer CODE | --transfer-file FILE] [--write-transfer FILE]\n"
+           "                  [--transfer CODE | --transfer-file FILE] [--write-transfer FILE] [--level CATEGORY/N]\n"
            "  --headless        no window: dummy video and audio drivers, software renderer\n"
            "  --replay FILE     play a file of timed input (see app/README.md)\n"
            "  --screenshots DIR write the replay's screenshots (PNG) into DIR\n"
@@ -36,6 +36,7 @@ const char* AppOptions::Usage() {
            "  --transfer CODE   merge a transfer code (or its link) from another device into this one\n"
            "  --transfer-file FILE  the same, with the code read from FILE\n"
            "  --write-transfer FILE write this device's transfer code and its link to FILE\n"
+           "  --level CATEGORY/N open a shared level (or a shared link's level): a locked one as a challenge\n"
            "Without a display it runs headless, plays data/replays/demo.replay and writes its screenshots.\n";
 }
 
@@ -68,6 +69,17 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
             if (!value(o.transferFile)) return std::nullopt;
         } else if (a == "--write-transfer") {
             if (!value(o.writeTransfer)) return std::nullopt;
+        } else if (a == "--level") {
+            if (!value(v)) return std::nullopt;
+            // A whole shared link: its query's level value, as the browser reads it.
+            for (const char* key : {"?level=", "&level="}) {
+                const size_t at = v.rfind(key);
+                if (at == std::string::npos) continue;
+                const std::string rest = v.substr(at + 7);
+                v = rest.substr(0, rest.find_first_of("&#"));
+                break;
+            }
+            o.level = v;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
         } else if (a == "--scene") {

@@ -27,6 +27,9 @@ struct AppOptions {
     std::string transferFile;
     /// --write-transfer FILE: this device's transfer code and its link, written to FILE.
     std::string writeTransfer;
+    /// --level CATEGORY/N, or a shared link holding "level=CATEGORY/N": the level it opens on the
+    /// quiz page (a locked one as a challenge); the game judges the value once the content is loaded.
+    std::optional<std::string> level;
     bool help = false;
 
     /// Reads argv; nullopt and a message naming the option when an argument is wrong.

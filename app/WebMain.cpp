@@ -2,7 +2,7 @@
 // the web backend, one frame per display refresh. The page address may name a replay
 // (?replay=quiz_level, or ?replay=replays/quiz_level.replay), the first scene (&scene=Main) and a
 // fixed frame step (&fixed=1), as the desktop game's --replay and --scene do; &guide=seen starts with the
-// first-run guide seen, as a replay does.
+// first-run guide seen, as a replay does; ?level=Category/N opens a shared level, as --level does.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -29,7 +29,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Ui.h"
 #include "progress/ProgressMerge.h"
+#include "progress/TransferPanel.h"
 #include "progress/TransferProgress.h"
+#include "shell/LevelShare.h"
 #include "shell/ViewportFit.h"
 
 namespace {
@@ -350,6 +352,7 @@ int main() {
     engine::ui::Install(*game.engine);
     // Before the first scene, which need not be the menu's.
     player_settings::Apply(*game.engine);
+    transfer::InstallPanel(*game.engine);
     Stored().base = StoredProgress::Current(game.engine->settings());  // as read from the browser's storage
     if (!game.engine->LoadSceneFileNow(SceneFile(scene), scene)) {
         engine::log::Error("wordpuzzle: the scene \"" + scene + "\" does not load");
@@ -367,6 +370,8 @@ int main() {
         }
         transfer::ShowResult(*game.engine, result);
     }
+    // A shared level's link (?level=Category/N): that level on the quiz page, a locked one as a challenge.
+    if (web::PageHasParameter("level")) LevelShare::OpenLink(*game.engine, web::PageParameter("level"));
     game.last = game.engine->wallClockMs();
     web::SetQueryHandler([](std::string_view what, std::string_view arg) { return Game().Query(what, arg); });
     web::SetStoredMergeHandler([](const std::string& dir) { return Stored().Merge(dir); },

@@ -21,7 +21,9 @@
 #include "BuildSettings.h"
 #include "boardgen/BoardgenTypes.h"
 #include "engine/Files.h"
+#include "progress/TransferPanel.h"
 #include "progress/TransferProgress.h"
+#include "shell/LevelShare.h"
 #include "shell/PlayerSettings.h"
 
 namespace {
@@ -169,6 +171,7 @@ int main(int argc, char** argv) {
     engine::ui::Install(game);
     // Before the first scene, which need not be the menu's.
     player_settings::Apply(game);
+    transfer::InstallPanel(game);
     if (!game.LoadSceneFileNow(assets + "/scenes/" + opt.scene + ".json", opt.scene)) {
         const auto lines = engine::log::Lines();
         std::fprintf(stderr, "wordpuzzle: the scene \"%s\" does not load%s%s\n", opt.scene.c_str(),
@@ -180,6 +183,8 @@ int main(int argc, char** argv) {
         const int rc = RunTransfer(game, opt, assets + "/scenes/" + opt.scene + ".json");
         if (rc != 0) return rc;
     }
+
+    if (opt.level) LevelShare::OpenLink(game, *opt.level);
 
     const float fixedDt = 1.0f / 60;
     // Headless runs use a fixed step, so a replay gives the same frames every time.

@@ -14,6 +14,7 @@ void RegisterContentTypes(engine::TypeRegistry& registry) {
         Texts_Changer::wordsDB.reset();
         Texts_Changer::windowOkText.reset();
         Texts_Changer::windowNoText.reset();
+        Word_Database::ResetClassValues();
     });
     // uiTextsLang and solvedWords are not scene fields: the table is built in, the flags are stored.
     registry.Register<Word_Database>("Word_Database")

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/Rendering.h"
 #include "engine/SettingsStore.h"
+#include "engine/ui/Focus.h"
 #if __has_include("engine/ui/Graphic.h")
 #include "engine/ui/Graphic.h"
 #define TEXTS_CHANGER_UI 1
@@ -57,6 +58,24 @@ constexpr OwnCaption kOwnCaptions[] = {
     {"GAME/HelpAddLetter/Price", "一個", "una letra"},
 };
 
+// Names for screen readers of controls drawn as a sign alone; read as text where `text` (they do
+// nothing when tapped).
+struct SpokenName {
+    const char* path;
+    const char* chinese;
+    const char* spanish;
+    bool text = false;
+};
+
+constexpr SpokenName kSpokenNames[] = {
+    {"DAILY/buttonStats", "統計", "Estadísticas"},
+    {"CATEGORY_SELECTION/GoToMenu", "返回", "Volver"},
+    {"QUIZ_SELECTION/Canvas/TopBox/BackButton", "返回", "Volver"},
+    {"QUIZ_SELECTION/Canvas/TopBox/MenuButton", "主選單", "Menú"},
+    {"GAME/Image", "題目圖片", "Imagen del acertijo", true},
+    {"STATS/StatsBack", "返回", "Volver"},
+};
+
 }  // namespace
 
 bool Texts_Changer::SetText(engine::GameObject* go, std::string_view text) {
@@ -104,6 +123,8 @@ void Texts_Changer::Refresh_Language() {
     const int language = e.settings().GetInt("numberLanguae", 0);
     const bool known = language >= 0 && language < Word_Database::kLanguages;
     if (!known) engine::log::Error("Texts_Changer: language " + std::to_string(language) + " does not exist");
+    // The interface has Spanish texts and, for every other language, Chinese ones.
+    e.backend().SetTextLanguage(language == 1 ? "es" : "zh-Hant");
     for (const Caption& c : kCaptions) {
         const std::string text = known ? db->UiText(language, c.text) : std::string();
         if (!c.path) {
@@ -122,4 +143,7 @@ void Texts_Changer::Refresh_Language() {
         if (go && !SetText(go, language == 1 ? c.spanish : c.chinese))
             engine::log::Error(std::string("Texts_Changer: the object \"") + c.path + "\" has no text");
     }
+    for (const SpokenName& n : kSpokenNames)
+        if (engine::GameObject* go = e.Find(n.path))
+            engine::ui::SetAccessibleLabel(*go, language == 1 ? n.spanish : n.chinese, false, n.text);
 }

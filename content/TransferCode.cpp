@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 namespace transfer {
 namespace {
 
-constexpr uint8_t kVersion = 1;
+// Version 2 added the days of daily solves after the streak.
+constexpr uint8_t kVersion = 2;
+constexpr uint8_t kFirstVersion = 1;
 constexpr std::string_view kSymbols = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
 // Far above any real count; a damaged length cannot make a read allocate without bound.
 constexpr uint32_t kMaxRun = 1u << 16;
@@ -59,6 +62,30 @@ void PutCategories(std::vector<uint8_t>& out, const std::map<std::string, std::v
     }
 }
 
+// Flags as a count and the bits packed, eight to a byte: for days, which come scattered, a run length
+// each would cost up to a byte a day.
+void PutBits(std::vector<uint8_t>& out, const std::vector<bool>& flags) {
+    PutVarint(out, static_cast<uint32_t>(flags.size()));
+    for (size_t i = 0; i < flags.size(); i += 8) {
+        uint8_t byte = 0;
+        for (size_t k = 0; k < 8 && i + k < flags.size(); ++k)
+            if (flags[i + k]) byte = static_cast<uint8_t>(byte | (1u << k));
+        out.push_back(byte);
+    }
+}
+
+// Flag i is the day `last` - i: the latest days come first.
+std::vector<bool> DayFlags(const std::vector<int>& days, int last) {
+    std::vector<bool> flags;
+    for (int d : days) {
+        const long long back = static_cast<long long>(last) - d;
+        if (d < 0 || back < 0 || back >= kMaxRun) continue;
+        if (flags.size() <= static_cast<size_t>(back)) flags.resize(static_cast<size_t>(back) + 1, false);
+        flags[static_cast<size_t>(back)] = true;
+    }
+    return flags;
+}
+
 class Reader {
   public:
     explicit Reader(const std::vector<uint8_t>& bytes, size_t end) : bytes_(bytes), end_(end) {}
@@ -103,6 +130,18 @@ class Reader {
         }
         return flags;
     }
+    std::vector<bool> Bits() {
+        const uint32_t count = Varint();
+        if (count > kMaxRun) ok_ = false;
+        std::vector<bool> flags;
+        for (uint32_t i = 0; ok_ && i < count; i += 8) {
+            const uint8_t byte = Byte();
+            for (uint32_t k = 0; k < 8 && i + k < count; ++k) flags.push_back((byte >> k) & 1u);
+            // Bits past the count are written as 0: anything else is another code.
+            if (count - i < 8 && (byte >> (count - i)) != 0) ok_ = false;
+        }
+        return ok_ ? flags : std::vector<bool>{};
+    }
     std::map<std::string, std::vector<bool>> Categories(const std::vector<std::string>& names) {
         std::map<std::string, std::vector<bool>> out;
         const uint32_t count = Varint();
@@ -145,6 +184,13 @@ std::map<std::string, std::vector<bool>> Union(const std::map<std::string, std::
     return out;
 }
 
+std::vector<int> UnionDays(std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    std::sort(a.begin(), a.end());
+    a.erase(std::unique(a.begin(), a.end()), a.end());
+    return a;
+}
+
 }  // namespace
 
 uint16_t CategoryHash(std::string_view name) {
@@ -165,6 +211,7 @@ std::string Encode(const Progress& p) {
     PutVarint(payload, NonNegative(p.streakCurrent));
     PutVarint(payload, NonNegative(p.streakBest));
     PutVarint(payload, NonNegative(p.streakLastDay));
+    PutBits(payload, DayFlags(p.dailySolvedDays, static_cast<int>(NonNegative(p.streakLastDay))));
     PutCategories(payload, p.quizSolved);
     PutVarint(payload, NonNegative(p.wordBlocksHints));
     PutCategories(payload, p.wordBlocksCompleted);
@@ -220,7 +267,8 @@ std::optional<Decoded> Decode(std::string_view code, const std::vector<std::stri
     // The unused bits of the last symbol are written as 0: anything else is another code.
     if (bits >= 5 || buffer != 0) return refuse("its last symbol does not end a code");
     if (bytes.size() < 6) return refuse("it is too short");
-    if (bytes[0] != kVersion) return refuse("it was made by another version of the game");
+    const uint8_t version = bytes[0];
+    if (version < kFirstVersion || version > kVersion) return refuse("it was made by another version of the game");
 
     const std::vector<uint8_t> body(bytes.begin(), bytes.end() - 4);
     uint32_t stored = 0;
@@ -245,6 +293,12 @@ std::optional<Decoded> Decode(std::string_view code, const std::vector<std::stri
     p.streakCurrent = r.Int();
     p.streakBest = r.Int();
     p.streakLastDay = r.Int();
+    if (version >= 2) {
+        const std::vector<bool> days = r.Bits();
+        for (size_t i = days.size(); i-- > 0;)
+            if (days[i] && static_cast<long long>(p.streakLastDay) - static_cast<long long>(i) >= 0)
+                p.dailySolvedDays.push_back(p.streakLastDay - static_cast<int>(i));
+    }
     p.quizSolved = r.Categories(quizCategories);
     p.wordBlocksHints = r.Int();
     p.wordBlocksCompleted = r.Categories(wordBlocksCategories);
@@ -253,15 +307,30 @@ std::optional<Decoded> Decode(std::string_view code, const std::vector<std::stri
     return d;
 }
 
+Streak MergeStreak(Streak a, Streak b) {
+    if (a.count <= 0) return b.count > 0 ? b : Streak{0, std::max(a.lastDay, b.lastDay)};
+    if (b.count <= 0) return a;
+    if (b.lastDay > a.lastDay || (b.lastDay == a.lastDay && b.count > a.count)) std::swap(a, b);
+    // 64 bits: counts and days from a code are any non-negative int.
+    const long long aStart = static_cast<long long>(a.lastDay) - a.count + 1;
+    const long long bStart = static_cast<long long>(b.lastDay) - b.count + 1;
+    if (b.lastDay < aStart - 1) return a;
+    const long long joined = static_cast<long long>(a.lastDay) - std::min(aStart, bStart) + 1;
+    return {static_cast<int>(std::min<long long>(joined, INT_MAX)), a.lastDay};
+}
+
 Progress MergeFromCode(const Progress& device, const Progress& code) {
     Progress out = device;
     out.coins = std::max(device.coins, code.coins);
     out.language = code.language;
     out.music = code.music;
     out.sounds = code.sounds;
-    out.streakCurrent = std::max(device.streakCurrent, code.streakCurrent);
-    out.streakBest = std::max(device.streakBest, code.streakBest);
-    out.streakLastDay = std::max(device.streakLastDay, code.streakLastDay);
+    const Streak run = MergeStreak({device.streakCurrent, device.streakLastDay}, {code.streakCurrent, code.streakLastDay});
+    out.streakCurrent = run.count;
+    // The latest day paid stays the latest of both, run or no run: a day never pays twice.
+    out.streakLastDay = std::max({device.streakLastDay, code.streakLastDay, run.lastDay});
+    out.streakBest = std::max({device.streakBest, code.streakBest, run.count});
+    out.dailySolvedDays = UnionDays(device.dailySolvedDays, code.dailySolvedDays);
     out.quizSolved = Union(device.quizSolved, code.quizSolved);
     out.wordBlocksHints = std::max(device.wordBlocksHints, code.wordBlocksHints);
     out.wordBlocksCompleted = Union(device.wordBlocksCompleted, code.wordBlocksCompleted);

@@ -10,7 +10,7 @@
 /// (0-9, A-Z without I, L, O, U; letter case, "-" and spaces do not matter, I/L read as 1 and O as 0).
 ///
 /// Layout of the bytes behind the symbols: version, payload length, payload, CRC-32 of everything
-/// before it. The length makes every truncation fail, and the CRC catches every change of one symbol
+/// before it. Version 2 added the days of daily solves; codes of version 1 still read (with none). The length makes every truncation fail, and the CRC catches every change of one symbol
 /// (a burst of at most 16 bits), so neither can apply a code that nobody wrote.
 ///
 /// Categories are stored by a 16-bit hash of their name, so that a code stays valid when content is
@@ -31,6 +31,8 @@ struct Progress {
     int streakCurrent = 0;
     int streakBest = 0;
     int streakLastDay = 0;  ///< days since 1970-01-01 of the last daily solve, 0 for none
+    /// Days of daily solves, ascending; only days up to streakLastDay travel.
+    std::vector<int> dailySolvedDays;
     std::map<std::string, std::vector<bool>> quizSolved;
     int wordBlocksHints = 0;
     std::map<std::string, std::vector<bool>> wordBlocksCompleted;
@@ -55,8 +57,20 @@ std::optional<Decoded> Decode(std::string_view code, const std::vector<std::stri
 /// The hash a category name is stored by.
 uint16_t CategoryHash(std::string_view name);
 
-/// Merges a code's progress into this device's: flags and completed levels are unions, coins, hints
-/// and streaks take the larger, language and switches come from the code.
+/// A run of days with the daily solved: how many, ending on which day.
+struct Streak {
+    int count = 0;
+    int lastDay = 0;
+    bool operator==(const Streak&) const = default;
+};
+/// The run that ends later (of two ending the same day, the longer), joined with the other when that
+/// one reaches the day before it starts.
+Streak MergeStreak(Streak a, Streak b);
+
+/// Merges a code's progress into this device's: flags, completed levels and daily solves are unions,
+/// coins, hints and the best streak take the larger, language and switches come from the code. The
+/// current streak is MergeStreak's: the larger of two counts taken apart would claim days that
+/// nobody solved (a run of 11 ending on day 100 and one of 1 on day 102 are not 11 days in a row).
 Progress MergeFromCode(const Progress& device, const Progress& code);
 
 }  // namespace transfer

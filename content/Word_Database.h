@@ -87,6 +87,10 @@ class Word_Database : public engine::Component {
     /// Runs when the record wakes, before any first frame: first-run coins, then the solved flags.
     void Awake() override;
 
+  public:
+    /// Puts its class-level values back to their start (engine/ClassValues.h).
+    static void ResetClassValues() { missingLikeReported_ = -1; }
+
   private:
     static long long missingLikeReported_;  // frame of the last report of a missing like button
 };

@@ -95,10 +95,13 @@ struct DrawList {
 };
 
 /// A control of the current page as a platform's accessibility layer shows it (the browser's page
-/// elements over the canvas): its name and its rectangle in screen pixels, top-left origin.
+/// elements over the canvas): its name, its rectangle in screen pixels (top-left origin), and what it
+/// is: a button, a button that takes no press now (a locked item), or a text read in its place.
 struct AccessibleControl {
+    enum class Role { Button, DisabledButton, Text };
     std::string name;
     Rect rect;
+    Role role = Role::Button;
     friend bool operator==(const AccessibleControl&, const AccessibleControl&) = default;
 };
 
@@ -162,6 +165,12 @@ public:
     /// whenever they change, in reading order); activating entry i feeds Input::ControlActivated(i).
     virtual bool ShowsControls() const { return false; }
     virtual void ShowControls(const std::vector<AccessibleControl>& /*controls*/) {}
+    /// Says a text through the platform's screen reader when it is idle (a polite live region), for
+    /// what a player would otherwise only see. At most once a frame, with the frame's texts joined.
+    virtual void Announce(std::string_view text) { (void)text; }
+    /// The language of the texts the game shows now, as a BCP 47 tag ("zh-Hant", "es"), so that a
+    /// screen reader reads them with a voice of that language.
+    virtual void SetTextLanguage(std::string_view tag) { (void)tag; }
     /// The backend fetches the sound files of the data folder itself, by path, so a sound need not be
     /// a file of the data folder (the browser's, which fetches them after the first frame).
     virtual bool LoadsSounds() const { return false; }

@@ -2,18 +2,32 @@
 
 #include <algorithm>
 
+#include "BuildSettings.h"
+
 namespace engine {
 
-std::string UrlRefusal(std::string_view url) {
-    const bool web = url.starts_with("https://") || url.starts_with("http://");
-    const bool plain = std::none_of(url.begin(), url.end(), [](char c) {
+namespace {
+bool Plain(std::string_view s) {
+    return std::none_of(s.begin(), s.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
         return u <= 0x20 || u == 0x7F || c == '"' || c == '\'' || c == '`';
     });
-    if (web && plain) return "";
-    return "OpenURL refused \"" + std::string(url) +
-           "\": only http and https addresses open, without spaces, control characters or quotes";
 }
+}  // namespace
+
+std::string UrlRefusal(std::string_view url, std::string_view mailAddress) {
+    const bool web = url.starts_with("https://") || url.starts_with("http://");
+    // The address ends where the query starts: "mailto:a@b.c,other@d.e" names a second one.
+    const std::string mailto = "mailto:" + std::string(mailAddress);
+    const bool mail = !mailAddress.empty() && url.starts_with(mailto) &&
+                      (url.size() == mailto.size() || url[mailto.size()] == '?');
+    if ((web || mail) && Plain(url)) return "";
+    return "OpenURL refused \"" + std::string(url) +
+           "\": only http and https addresses open (and mail to the report address), without spaces, "
+           "control characters or quotes";
+}
+
+std::string UrlRefusal(std::string_view url) { return UrlRefusal(url, build::kReportMail); }
 
 bool IsSafeRelativePath(std::string_view p) {
     if (p.empty() || p.front() == '/' ||

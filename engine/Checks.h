@@ -7,8 +7,11 @@
 namespace engine {
 
 /// "" when `url` may be handed to the system's browser, else the error line that refuses it. Only
-/// http and https addresses open, and none with a space, a control character, a quote or a backtick
-/// (so that no program or page can read it as more than one address).
+/// http and https addresses open, and a "mailto:" to `mailAddress` alone ("mailto:ADDRESS" or
+/// "mailto:ADDRESS?…"; none at all when it is ""); none with a space, a control character, a quote
+/// or a backtick (so that no program or page can read it as more than one address). The answer
+/// depends on `url` and `mailAddress` only; the one-argument form passes the build's report address.
+std::string UrlRefusal(std::string_view url, std::string_view mailAddress);
 std::string UrlRefusal(std::string_view url);
 
 /// A path relative to a folder that stays inside it: not empty, not absolute, no ".." part, and no

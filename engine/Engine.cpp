@@ -93,6 +93,10 @@ void Engine::Step(float dt) {
     for (auto& s : systems_) s->BeforeRender(*this);
     BuildDrawList();
     backend_->Present(drawList_);
+    if (!announcement_.empty()) {
+        backend_->Announce(announcement_);
+        announcement_.clear();
+    }
     RunContinuations(true);
     RunDestroyQueue();
     if (loadRequested_) {
@@ -106,6 +110,12 @@ void Engine::Step(float dt) {
     input_.EndFrame();
     graveyard_.clear();
     componentGraveyard_.clear();
+}
+
+void Engine::Announce(std::string_view text) {
+    if (text.empty()) return;
+    if (!announcement_.empty()) announcement_ += ' ';
+    announcement_ += text;
 }
 
 void Engine::WakeAt(double gameTime) {
@@ -588,6 +598,16 @@ void Engine::BuildDrawList() {
     std::swap(drawList_, previousDrawList_);
     drawList_.screenWidth = backend_->screenWidth();
     drawList_.screenHeight = backend_->screenHeight();
+    LendItemStorage();
+    const std::vector<Renderer*>& renderers = SortedRenderers();
+    for (Camera* cam : cameras()) drawList_.passes.push_back(DrawCamera(*cam, renderers));
+    for (auto& s : systems_) s->Render(*this, drawList_);
+    for (DrawPass& pass : drawList_.passes) DropUnseenItems(pass);
+    drawList_.sameAsLast = drawList_.SameDrawing(previousDrawList_);
+    spareItems_.clear();
+}
+
+void Engine::LendItemStorage() {
     // The passes of two frames ago lend their item storage to this frame's passes.
     spareItems_.clear();
     for (DrawPass& pass : drawList_.passes) {
@@ -595,55 +615,56 @@ void Engine::BuildDrawList() {
         spareItems_.push_back(std::move(pass.items));
     }
     drawList_.passes.clear();
+}
+
+const std::vector<Renderer*>& Engine::SortedRenderers() {
     Ordered();
     drawSortKeys_.clear();
     for (Renderer* r : renderers_)
         if (!r->isDestroyed() && r->isActiveAndEnabled())
             drawSortKeys_.push_back({r, r->gameObject()->seq(), r->sortingOrder, r->transform().worldZ()});
-    if (drawSortKeys_ != sortedKeysOf_) {
-        sortedKeysOf_ = drawSortKeys_;
-        std::stable_sort(drawSortKeys_.begin(), drawSortKeys_.end(),
-                         [](const DrawSortKey& a, const DrawSortKey& b) {
-                             if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-                             if (a.z != b.z) return a.z > b.z;  // farther first
-                             return a.seq < b.seq;
-                         });
-        drawOrder_.clear();
-        for (const auto& k : drawSortKeys_) drawOrder_.push_back(k.renderer);
-    }
-    const std::vector<Renderer*>& renderers = drawOrder_;
-    for (Camera* cam : cameras()) {
-        DrawPass pass;
-        pass.items = SpareItemStorage();
-        pass.items.reserve(renderers.size());
-        pass.clear = cam->clearWithColor;
-        pass.clearColor = cam->backgroundColor;
-        const Rect px = cam->pixelRect();
-        pass.viewport = {px.x, static_cast<float>(drawList_.screenHeight) - px.y - px.height, px.width, px.height};
-        RenderContext ctx{*this, *cam, pass.items, cam->pixelsPerUnit(), cam->screenMapping(),
-                          static_cast<float>(screenHeight())};
-        for (Renderer* r : renderers)
-            if (cam->cullingMask & (1 << r->gameObject()->layer)) r->Draw(ctx);
-        drawList_.passes.push_back(std::move(pass));
-    }
-    for (auto& s : systems_) s->Render(*this, drawList_);
+    // Sorted again only when a key changed since the last sort.
+    if (drawSortKeys_ == sortedKeysOf_) return drawOrder_;
+    sortedKeysOf_ = drawSortKeys_;
+    std::stable_sort(drawSortKeys_.begin(), drawSortKeys_.end(), [](const DrawSortKey& a, const DrawSortKey& b) {
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        if (a.z != b.z) return a.z > b.z;  // farther first
+        return a.seq < b.seq;
+    });
+    drawOrder_.clear();
+    for (const auto& k : drawSortKeys_) drawOrder_.push_back(k.renderer);
+    return drawOrder_;
+}
+
+DrawPass Engine::DrawCamera(Camera& cam, const std::vector<Renderer*>& renderers) {
+    DrawPass pass;
+    pass.items = SpareItemStorage();
+    pass.items.reserve(renderers.size());
+    pass.clear = cam.clearWithColor;
+    pass.clearColor = cam.backgroundColor;
+    const Rect px = cam.pixelRect();
+    pass.viewport = {px.x, static_cast<float>(drawList_.screenHeight) - px.y - px.height, px.width, px.height};
+    RenderContext ctx{*this, cam, pass.items, cam.pixelsPerUnit(), cam.screenMapping(),
+                      static_cast<float>(screenHeight())};
+    for (Renderer* r : renderers)
+        if (cam.cullingMask & (1 << r->gameObject()->layer)) r->Draw(ctx);
+    return pass;
+}
+
+void Engine::DropUnseenItems(DrawPass& pass) {
     // What lies outside its pass's view (or its mask) never reaches the backend.
-    for (DrawPass& pass : drawList_.passes) {
-        std::erase_if(pass.items, [&](const DrawItem& item) {
-            Rect view = pass.viewport;
-            if (item.clipped) {
-                const float x0 = std::max(view.x, item.clip.x), y0 = std::max(view.y, item.clip.y);
-                const float x1 = std::min(view.x + view.width, item.clip.x + item.clip.width);
-                const float y1 = std::min(view.y + view.height, item.clip.y + item.clip.height);
-                if (x1 <= x0 || y1 <= y0) return true;
-                view = {x0, y0, x1 - x0, y1 - y0};
-            }
-            return !Visible(item, view, *backend_);
-        });
-        for (DrawItem& item : pass.items) item.textureVersion = item.texture ? item.texture->version() : 0;
-    }
-    drawList_.sameAsLast = drawList_.SameDrawing(previousDrawList_);
-    spareItems_.clear();
+    std::erase_if(pass.items, [&](const DrawItem& item) {
+        Rect view = pass.viewport;
+        if (item.clipped) {
+            const float x0 = std::max(view.x, item.clip.x), y0 = std::max(view.y, item.clip.y);
+            const float x1 = std::min(view.x + view.width, item.clip.x + item.clip.width);
+            const float y1 = std::min(view.y + view.height, item.clip.y + item.clip.height);
+            if (x1 <= x0 || y1 <= y0) return true;
+            view = {x0, y0, x1 - x0, y1 - y0};
+        }
+        return !Visible(item, view, *backend_);
+    });
+    for (DrawItem& item : pass.items) item.textureVersion = item.texture ? item.texture->version() : 0;
 }
 
 bool Engine::SetTextScale(float scale) {

@@ -62,7 +62,7 @@ struct EngineOptions {
 /// Owns the scene objects, drives the frame, and gives components their services.
 ///
 /// One frame (Step): poll events → systems' OnInput → Start steps → Update → continuations due →
-/// LateUpdate → systems' BeforeRender → draw list → Present → end-of-frame continuations →
+/// LateUpdate → systems' BeforeRender → draw list → Present → announcements → end-of-frame continuations →
 /// end-of-frame destruction → a requested scene load → settings commit → input flags cleared.
 class Engine {
   public:
@@ -101,6 +101,9 @@ class Engine {
     int screenHeight() const { return backend_->screenHeight(); }
     /// A short pulse of the vibrator where the device has one.
     void Vibrate(int milliseconds) { backend_->Vibrate(milliseconds); }
+    /// Says a text to the player's screen reader; the texts of one frame go to the backend as one,
+    /// in order, after the frame is presented.
+    void Announce(std::string_view text);
     /// Screen pixels per CSS pixel, above 0: hit areas and "phone held sideways" are judged in CSS pixels.
     float pixelRatio() const {
         const float r = backend_->pixelRatio();
@@ -130,9 +133,9 @@ class Engine {
 
     // --- scenes ---------------------------------------------------------------------------------
     /// Asks for the scene file data/scenes/<name>.json to be loaded at the end of this frame. A name
-    /// that is not a scene name (IsSceneName) is refused with an error line. Each scene file (and each
-    /// of its "$include" files) is read, parsed and checked once per path and engine; later loads build
-    /// from what was parsed, so a file changed on disk during a run is not read again.
+    /// that is not a scene name (IsSceneName) is refused with an error line. Each scene file is read,
+    /// parsed and planned once per path and engine (its "$include" files once per scene file); later
+    /// loads build from those plans, so a file changed on disk during a run is not read again.
     void LoadScene(std::string_view name);
     /// 1 to 100 letters, digits, "-" and "_": a name that stays inside data/scenes.
     static bool IsSceneName(std::string_view name);
@@ -200,8 +203,8 @@ class Engine {
     /// `size` (from an atlas): a backend that loads pictures itself is handed the picture unread.
     std::shared_ptr<Texture2D> LoadTexture(std::string_view path, std::optional<std::pair<int, int>> size = {});
     AudioClip LoadAudioClip(std::string_view path) const;
-    /// Opens http and https addresses; anything else is refused with a log line. True when the address
-    /// was handed to the backend to open.
+    /// Opens the addresses UrlRefusal lets through (http, https, mail to the report address); anything
+    /// else is refused with a log line. True when the address was handed to the backend to open.
     bool OpenURL(std::string_view url);
     /// Game code that wrote a file of the persistent data folder says so; the backend hears of it at
     /// the end of the frame, together with the settings commit.
@@ -256,6 +259,10 @@ class Engine {
     void RunContinuations(bool endOfFrame);
     void RunDestroyQueue();
     void BuildDrawList();
+    void LendItemStorage();
+    const std::vector<class Renderer*>& SortedRenderers();
+    DrawPass DrawCamera(Camera& cam, const std::vector<class Renderer*>& renderers);
+    void DropUnseenItems(DrawPass& pass);
     void DestroyNow(GameObject* go);
     const std::vector<Component*>& Ordered();
     void WakeTree(GameObject* go);
@@ -302,6 +309,7 @@ class Engine {
     std::vector<Collider2D*> colliders_;
     std::map<std::string, std::shared_ptr<const SceneDef>, std::less<>> sceneCache_;
     bool quitRequested_ = false;
+    std::string announcement_;  // this frame's texts for the screen reader
     float textScale_ = 1;
     bool calmMotion_ = false;
     bool persistentDataChanged_ = false;

@@ -302,6 +302,210 @@ void Event::Invoke() const {
     for (const auto& fn : copy) fn();
 }
 
+// --- planning -----------------------------------------------------------------------------------------
+
+namespace {
+
+std::string ObjectWhere(const std::string& file, const std::string& path) {
+    return "Scene file \"" + file + "\": object \"" + path + "\"";
+}
+
+// A field's place; a value taken from an include names the include, where it has to be fixed.
+std::string FieldWhere(const std::string& file, const std::string& path, const std::string& type,
+                       const std::string& field, const std::string* includedFrom) {
+    std::string where = ObjectWhere(file, path) + ", component \"" + type + "\", field \"" + field + "\"";
+    if (includedFrom) where += " in \"" + *includedFrom + "\"";
+    return where;
+}
+
+// Reads object descriptions into plans, once per scene file. Only the object's own fields and the
+// shape of the tree are checked here; the values of component fields are read when objects are built.
+class ScenePlanner {
+  public:
+    ScenePlanner(Engine& engine, SceneDef& def) : engine_(engine), def_(def), ctx_{engine, {}, {}, {}} {}
+
+    // `givenName` replaces the node's own name (a template's root).
+    bool PlanObject(const Json& node, const std::string& parentPath, const std::string* givenName,
+                    ObjectPlan& plan, std::string& error);
+
+  private:
+    struct Value {
+        const Json* json;
+        const std::string* includedFrom;
+    };
+    std::string Where(const std::string& path) const { return ObjectWhere(def_.file, path); }
+    bool PlanName(const Json& node, const std::string& parentPath, const std::string* givenName,
+                  ObjectPlan& plan, std::string& error) const;
+    std::string ReadObjectField(const std::string& key, const Json& value, ObjectPlan& plan);
+    bool PlanObjectFields(const Json& node, ObjectPlan& plan, std::string& error);
+    bool PlanComponent(const std::string& path, const Json& node, ComponentPlan& plan, std::string& error);
+    const TypeInfo* FindType(const std::string& path, const Json& node, std::string& error) const;
+    bool ReadInclude(const std::string& where, const Json& node, Value& include, std::string& error);
+    bool AddField(const std::string& path, std::string_view key, Value value, ComponentPlan& plan,
+                  std::string& error) const;
+
+    Engine& engine_;
+    SceneDef& def_;
+    LoadContext ctx_;
+};
+
+bool ScenePlanner::PlanObject(const Json& node, const std::string& parentPath, const std::string* givenName,
+                              ObjectPlan& plan, std::string& error) {
+    if (!PlanName(node, parentPath, givenName, plan, error)) return false;
+    if (!PlanObjectFields(node, plan, error)) return false;
+    const auto components = node.find("components");
+    if (components != node.end()) {
+        plan.components.resize(components->size());
+        for (size_t i = 0; i < components->size(); ++i)
+            if (!PlanComponent(plan.path, (*components)[i], plan.components[i], error)) return false;
+    }
+    const auto children = node.find("children");
+    if (children != node.end()) {
+        plan.children.resize(children->size());
+        for (size_t i = 0; i < children->size(); ++i)
+            if (!PlanObject((*children)[i], plan.path, nullptr, plan.children[i], error)) return false;
+    }
+    return true;
+}
+
+bool ScenePlanner::PlanName(const Json& node, const std::string& parentPath, const std::string* givenName,
+                            ObjectPlan& plan, std::string& error) const {
+    if (!node.is_object()) {
+        error = Where(parentPath + "/?") + ": expected an object description";
+        return false;
+    }
+    const auto nameIt = node.find("name");
+    if (!givenName && (nameIt == node.end() || !nameIt->is_string())) {
+        error = Where(parentPath.empty() ? "?" : parentPath + "/?") + ", field \"name\": expected a text";
+        return false;
+    }
+    plan.name = givenName ? *givenName : nameIt->get<std::string>();
+    plan.path = parentPath.empty() ? plan.name : parentPath + "/" + plan.name;
+    return true;
+}
+
+// One of an object's own fields into the plan; the error text, "" when it reads.
+std::string ScenePlanner::ReadObjectField(const std::string& key, const Json& v, ObjectPlan& plan) {
+    if (key == "active") {
+        if (!v.is_boolean()) return "expected true or false";
+        plan.active = v.get<bool>();
+    } else if (key == "layer") {
+        if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31) return "expected an integer from 0 to 31";
+        plan.layer = v.get<int>();
+    } else if (key == "position" || key == "rotation" || key == "scale") {
+        Vector3 value;
+        std::string err = FieldCodec<Vector3>::Read(v, value, ctx_);
+        if (!err.empty()) return err;
+        if (key == "scale" && v.size() == 2) value.z = 1;
+        (key == "position" ? plan.position : key == "rotation" ? plan.rotation : plan.scale) = value;
+    } else {
+        return "unknown field (an object has name, active, layer, position, rotation, scale, components, "
+               "children)";
+    }
+    return "";
+}
+
+bool ScenePlanner::PlanObjectFields(const Json& node, ObjectPlan& plan, std::string& error) {
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "name" || key == "components" || key == "children") continue;
+        const std::string err = ReadObjectField(key, it.value(), plan);
+        if (!err.empty()) {
+            error = Where(plan.path) + ", field \"" + key + "\": " + err;
+            return false;
+        }
+    }
+    for (const char* key : {"components", "children"}) {
+        const auto it = node.find(key);
+        if (it != node.end() && !it->is_array()) {
+            error = Where(plan.path) + ", field \"" + key + "\": expected an array";
+            return false;
+        }
+    }
+    return true;
+}
+
+const TypeInfo* ScenePlanner::FindType(const std::string& path, const Json& node, std::string& error) const {
+    const auto type = node.is_object() ? node.find("type") : node.end();
+    if (type == node.end() || !type->is_string()) {
+        error = Where(path) + ": a component needs a \"type\"";
+        return nullptr;
+    }
+    const std::string& typeName = type->get_ref<const std::string&>();
+    const TypeInfo* info = engine_.registry().Find(typeName);
+    if (!info) error = Where(path) + ", component \"" + typeName + "\": unknown component type";
+    return info;
+}
+
+// The component's "$include", read once per scene; `include` stays empty when there is none.
+bool ScenePlanner::ReadInclude(const std::string& where, const Json& node, Value& include, std::string& error) {
+    const auto inc = node.find("$include");
+    if (inc == node.end()) return true;
+    if (!inc->is_string()) {
+        error = where + ", field \"$include\": expected a file path";
+        return false;
+    }
+    const std::string& rel = inc->get_ref<const std::string&>();
+    if (!IsSafeRelativePath(rel)) {
+        error = where + ", field \"$include\": the path must stay inside the data folder";
+        return false;
+    }
+    const std::string file = engine_.dataDir() + "/" + rel;
+    auto cached = def_.includes.find(file);
+    if (cached == def_.includes.end()) {
+        std::string jerr;
+        auto read = ReadJsonFile(file, jerr);
+        if (!read || !read->is_object()) {
+            error = where + ", field \"$include\": " + (read ? rel + " is not a JSON object" : jerr);
+            return false;
+        }
+        cached = def_.includes.emplace(file, std::make_shared<const Json>(std::move(*read))).first;
+    }
+    include = {cached->second.get(), &cached->first};
+    return true;
+}
+
+bool ScenePlanner::AddField(const std::string& path, std::string_view key, Value value, ComponentPlan& plan,
+                            std::string& error) const {
+    const std::string& type = plan.info->name;
+    if (key == "enabled") {
+        if (!value.json->is_boolean()) {
+            error = FieldWhere(def_.file, path, type, "enabled", value.includedFrom) + ": expected true or false";
+            return false;
+        }
+        plan.enabled = value.json->get<bool>();
+        return true;
+    }
+    const FieldInfo* field = plan.info->FindField(key);
+    if (!field) {
+        error = FieldWhere(def_.file, path, type, std::string(key), value.includedFrom) + ": unknown field";
+        return false;
+    }
+    plan.fields.push_back({field, value.json, value.includedFrom});
+    return true;
+}
+
+bool ScenePlanner::PlanComponent(const std::string& path, const Json& node, ComponentPlan& plan,
+                                 std::string& error) {
+    plan.info = FindType(path, node, error);
+    if (!plan.info) return false;
+    Value include{nullptr, nullptr};
+    if (!ReadInclude(Where(path) + ", component \"" + plan.info->name + "\"", node, include, error)) return false;
+    // The included fields, then the inline ones over them; read in key order.
+    std::map<std::string_view, Value> merged;
+    if (include.json)
+        for (auto it = include.json->begin(); it != include.json->end(); ++it)
+            merged.insert_or_assign(it.key(), Value{&it.value(), include.includedFrom});
+    for (auto it = node.begin(); it != node.end(); ++it)
+        if (it.key() != "type" && it.key() != "$include")
+            merged.insert_or_assign(it.key(), Value{&it.value(), nullptr});
+    for (const auto& [key, value] : merged)
+        if (!AddField(path, key, value, plan, error)) return false;
+    return true;
+}
+
+}  // namespace
+
 // --- building -----------------------------------------------------------------------------------------
 
 SceneBuilder::SceneBuilder(Engine& engine, const SceneDef& scene)
@@ -332,32 +536,11 @@ SceneBuilder::SceneBuilder(Engine& engine, const SceneDef& scene)
     };
 }
 
-std::string SceneBuilder::Where(const std::string& path) const {
-    return "Scene file \"" + scene_.file + "\": object \"" + path + "\"";
-}
+std::string SceneBuilder::Where(const std::string& path) const { return ObjectWhere(scene_.file, path); }
 
-std::shared_ptr<GameObject> SceneBuilder::BuildObject(const Json& node, GameObject* parent,
-                                                      const std::string& parentPath, std::string& error,
-                                                      const std::string* givenName) {
-    if (!node.is_object()) {
-        error = Where(parentPath + "/?") + ": expected an object description";
-        return nullptr;
-    }
-    const auto nameIt = node.find("name");
-    if (!givenName && (nameIt == node.end() || !nameIt->is_string())) {
-        error = Where(parentPath.empty() ? "?" : parentPath + "/?") + ", field \"name\": expected a text";
-        return nullptr;
-    }
-    const std::string& name = givenName ? *givenName : nameIt->get_ref<const std::string&>();
-    const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-    auto found = scene_.objectPlans.find(&node);
-    if (found == scene_.objectPlans.end()) {
-        SceneDef::ObjectPlan plan;
-        if (!PlanObject(node, path, plan, error)) return nullptr;
-        found = scene_.objectPlans.emplace(&node, plan).first;
-    }
-    const SceneDef::ObjectPlan& plan = found->second;
-    auto go = std::make_shared<GameObject>(engine_, name);
+std::shared_ptr<GameObject> SceneBuilder::BuildObject(const ObjectPlan& plan, GameObject* parent,
+                                                      std::string& error) {
+    auto go = std::make_shared<GameObject>(engine_, plan.name);
     go->isTemplate_ = true;  // not live until adopted
     if (parent) {
         go->parent_ = parent;  // a new object: no path of it is kept yet
@@ -368,168 +551,29 @@ std::shared_ptr<GameObject> SceneBuilder::BuildObject(const Json& node, GameObje
     if (plan.position) go->transform().localPosition = *plan.position;
     if (plan.rotation) go->transform().localEulerAngles = *plan.rotation;
     if (plan.scale) go->transform().localScale = *plan.scale;
-    if (plan.components)
-        for (const Json& c : *plan.components)
-            if (!ReadComponent(*go, path, c, error)) return nullptr;
-    if (plan.children)
-        for (const Json& k : *plan.children)
-            if (!BuildObject(k, go.get(), path, error)) return nullptr;
+    for (const ComponentPlan& c : plan.components)
+        if (!BuildComponent(*go, plan, c, error)) return nullptr;
+    for (const ObjectPlan& child : plan.children)
+        if (!BuildObject(child, go.get(), error)) return nullptr;
     return go;
 }
 
-bool SceneBuilder::PlanObject(const Json& node, const std::string& path, SceneDef::ObjectPlan& plan,
-                              std::string& error) {
-    for (auto it = node.begin(); it != node.end(); ++it) {
-        const std::string& key = it.key();
-        const Json& v = it.value();
-        std::string err;
-        if (key == "name" || key == "components" || key == "children") continue;
-        if (key == "active") {
-            if (!v.is_boolean())
-                err = "expected true or false";
-            else
-                plan.active = v.get<bool>();
-        } else if (key == "layer") {
-            if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31)
-                err = "expected an integer from 0 to 31";
-            else
-                plan.layer = v.get<int>();
-        } else if (key == "position" || key == "rotation" || key == "scale") {
-            Vector3 value;
-            err = FieldCodec<Vector3>::Read(v, value, ctx_);
-            if (err.empty()) {
-                if (key == "scale" && v.size() == 2) value.z = 1;
-                (key == "position" ? plan.position : key == "rotation" ? plan.rotation : plan.scale) = value;
-            }
-        } else {
-            err =
-                "unknown field (an object has name, active, layer, position, rotation, scale, components, "
-                "children)";
-        }
-        if (!err.empty()) {
-            error = Where(path) + ", field \"" + key + "\": " + err;
-            return false;
-        }
-    }
-    const std::pair<const char*, const Json**> lists[] = {{"components", &plan.components},
-                                                          {"children", &plan.children}};
-    for (const auto& [key, slot] : lists) {
-        const auto it = node.find(key);
-        if (it == node.end()) continue;
-        if (!it->is_array()) {
-            error = Where(path) + ", field \"" + key + "\": expected an array";
-            return false;
-        }
-        *slot = &*it;
-    }
-    return true;
-}
-
-bool SceneBuilder::PlanComponent(const std::string& path, const Json& node, SceneDef::ComponentPlan& plan,
-                                 std::string& error) {
-    if (!node.is_object() || !node.contains("type") || !node["type"].is_string()) {
-        error = Where(path) + ": a component needs a \"type\"";
-        return false;
-    }
-    const std::string& typeName = node["type"].get_ref<const std::string&>();
-    const TypeInfo* info = engine_.registry().Find(typeName);
-    // The place of a fault, written out only when there is one.
-    const auto where = [&] { return Where(path) + ", component \"" + typeName + "\""; };
-    if (!info) {
-        error = where() + ": unknown component type";
-        return false;
-    }
-    plan.info = info;
-    std::shared_ptr<const Json> included;
-    if (const auto inc = node.find("$include"); inc != node.end()) {
-        if (!inc->is_string()) {
-            error = where() + ", field \"$include\": expected a file path";
-            return false;
-        }
-        const std::string& rel = inc->get_ref<const std::string&>();
-        if (!IsSafeRelativePath(rel)) {
-            error = where() + ", field \"$include\": the path must stay inside the data folder";
-            return false;
-        }
-        const std::string file = engine_.dataDir() + "/" + rel;
-        if (auto cached = scene_.includes.find(file); cached != scene_.includes.end()) {
-            included = cached->second;
-        } else {
-            std::string jerr;
-            auto read = ReadJsonFile(file, jerr);
-            if (!read || !read->is_object()) {
-                error = where() + ", field \"$include\": " + (read ? rel + " is not a JSON object" : jerr);
-                return false;
-            }
-            included = std::make_shared<const Json>(std::move(*read));
-            scene_.includes.emplace(file, included);
-        }
-    }
-    // The included fields and the inline ones (which win), in key order: one walk over both objects,
-    // which holds because JSON objects keep their keys sorted.
-    static_assert(std::is_same_v<Json::object_t, std::map<std::string, Json, Json::object_comparator_t>>,
-                  "the merge of an include walks both objects in key order");
-    static const Json kEmpty = Json::object();
-    const Json& from = included ? *included : kEmpty;
-    auto a = from.begin();
-    auto b = node.begin();
-    const auto skipOwn = [&] {
-        while (b != node.end() && (b.key() == "type" || b.key() == "$include")) ++b;
-    };
-    const auto add = [&](const std::string& key, const Json& value) {
-        if (key == "enabled") {
-            if (!value.is_boolean()) {
-                error = where() + ", field \"enabled\": expected true or false";
-                return false;
-            }
-            plan.enabled = value.get<bool>();
-            return true;
-        }
-        const FieldInfo* field = info->FindField(key);
-        if (!field) {
-            error = where() + ", field \"" + key + "\": unknown field";
-            return false;
-        }
-        plan.fields.emplace_back(field, &value);
-        return true;
-    };
-    skipOwn();
-    while (a != from.end() || b != node.end()) {
-        if (b == node.end() || (a != from.end() && a.key() < b.key())) {
-            if (!add(a.key(), a.value())) return false;
-            ++a;
-        } else {
-            if (a != from.end() && a.key() == b.key()) ++a;
-            if (!add(b.key(), b.value())) return false;
-            ++b;
-            skipOwn();
-        }
-    }
-    return true;
-}
-
-bool SceneBuilder::ReadComponent(GameObject& go, const std::string& path, const Json& node,
-                                 std::string& error) {
-    auto found = scene_.componentPlans.find(&node);
-    if (found == scene_.componentPlans.end()) {
-        SceneDef::ComponentPlan plan;
-        if (!PlanComponent(path, node, plan, error)) return false;
-        found = scene_.componentPlans.emplace(&node, std::move(plan)).first;
-    }
-    const SceneDef::ComponentPlan& plan = found->second;
+bool SceneBuilder::BuildComponent(GameObject& go, const ObjectPlan& object, const ComponentPlan& plan,
+                                  std::string& error) {
     const TypeInfo* info = plan.info;
     std::shared_ptr<Component> comp = info->create();
     comp->type_ = info;
     if (plan.enabled) comp->enabled_ = *plan.enabled;
-    for (const auto& [field, value] : plan.fields) {
+    for (const ComponentPlan::Field& field : plan.fields) {
         const size_t before = ctx_.deferred.size();
-        std::string err = field->read(*comp, *value, ctx_);
+        std::string err = field.info->read(*comp, *field.value, ctx_);
         if (!err.empty()) {
-            error = Where(path) + ", component \"" + info->name + "\", field \"" + field->name + "\": " + err;
+            error = FieldWhere(scene_.file, object.path, info->name, field.info->name, field.includedFrom) +
+                    ": " + err;
             return false;
         }
         for (size_t i = before; i < ctx_.deferred.size(); ++i)
-            deferredWhere_.push_back({path, &info->name, &field->name});
+            deferredWhere_.push_back({&object.path, &info->name, &field});
     }
     go.AddComponent(std::move(comp), info->type);
     return true;
@@ -539,11 +583,11 @@ bool SceneBuilder::Finish(std::string& error) {
     for (size_t i = 0; i < ctx_.deferred.size(); ++i) {
         std::string err = ctx_.deferred[i]();
         if (!err.empty()) {
-            const std::string place = i < deferredWhere_.size()
-                                          ? Where(deferredWhere_[i].path) + ", component \"" +
-                                                *deferredWhere_[i].type + "\", field \"" +
-                                                *deferredWhere_[i].field + "\""
-                                          : "Scene file \"" + scene_.file + "\"";
+            const std::string place =
+                i < deferredWhere_.size()
+                    ? FieldWhere(scene_.file, *deferredWhere_[i].path, *deferredWhere_[i].type,
+                                 deferredWhere_[i].field->info->name, deferredWhere_[i].field->includedFrom)
+                    : "Scene file \"" + scene_.file + "\"";
             error = place + ": " + err;
             return false;
         }
@@ -557,8 +601,8 @@ std::vector<std::shared_ptr<GameObject>> SceneBuilder::BuildScene(std::string& e
     std::vector<std::shared_ptr<GameObject>> roots;
     stagedRoots_ = &roots;
     templateRoot_ = nullptr;
-    for (const Json& node : scene_.objects) {
-        auto go = BuildObject(node, nullptr, "", error);
+    for (const ObjectPlan& plan : scene_.objects) {
+        auto go = BuildObject(plan, nullptr, error);
         if (!go) return {};
         roots.push_back(go);
     }
@@ -572,8 +616,7 @@ std::shared_ptr<GameObject> SceneBuilder::BuildTemplate(const TemplateDef& tmpl,
     // References inside a template resolve against the copy being built.
     templateRoot_ = nullptr;
     std::string err;
-    static const Json kEmptyObject = Json::object();  // a template written as null has no fields
-    auto built = BuildObject(tmpl.node.is_null() ? kEmptyObject : tmpl.node, nullptr, "", err, &tmpl.name);
+    auto built = BuildObject(tmpl.root, nullptr, err);
     if (!built) {
         error = err;
         return nullptr;
@@ -584,46 +627,58 @@ std::shared_ptr<GameObject> SceneBuilder::BuildTemplate(const TemplateDef& tmpl,
     return built;
 }
 
-std::shared_ptr<SceneDef> SceneBuilder::Parse(Engine& engine, const std::string& file,
-                                              const std::string& sceneName) {
+namespace {
+// The file's top level: "objects" an array, "templates" an object, nothing else but "name".
+bool CheckSceneShape(const Json& json, const std::string& file) {
+    if (!json.is_object()) {
+        log::Error("Scene file \"" + file + "\": expected an object with \"objects\" and \"templates\"");
+        return false;
+    }
+    for (auto it = json.begin(); it != json.end(); ++it)
+        if (it.key() != "objects" && it.key() != "templates" && it.key() != "name") {
+            log::Error("Scene file \"" + file + "\", field \"" + it.key() + "\": unknown field");
+            return false;
+        }
+    if (const auto objects = json.find("objects"); objects != json.end() && !objects->is_array()) {
+        log::Error("Scene file \"" + file + "\", field \"objects\": expected an array");
+        return false;
+    }
+    if (const auto templates = json.find("templates"); templates != json.end() && !templates->is_object()) {
+        log::Error("Scene file \"" + file + "\", field \"templates\": expected an object of named templates");
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+std::shared_ptr<const SceneDef> SceneBuilder::Parse(Engine& engine, const std::string& file,
+                                                    const std::string& sceneName) {
     std::string err;
     auto json = ReadJsonFile(file, err);
     if (!json) {
         log::Error("Scene file \"" + file + "\" does not load: " + err);
         return nullptr;
     }
+    if (!CheckSceneShape(*json, file)) return nullptr;
     auto def = std::make_shared<SceneDef>();
     def->file = file;
     def->name = sceneName;
-    if (!json->is_object()) {
-        log::Error("Scene file \"" + file + "\": expected an object with \"objects\" and \"templates\"");
-        return nullptr;
-    }
-    for (auto it = json->begin(); it != json->end(); ++it)
-        if (it.key() != "objects" && it.key() != "templates" && it.key() != "name") {
-            log::Error("Scene file \"" + file + "\", field \"" + it.key() + "\": unknown field");
-            return nullptr;
-        }
-    def->objects = json->contains("objects") ? (*json)["objects"] : Json::array();
-    if (!def->objects.is_array()) {
-        log::Error("Scene file \"" + file + "\", field \"objects\": expected an array");
-        return nullptr;
-    }
-    if (json->contains("templates")) {
-        const Json& t = (*json)["templates"];
-        if (!t.is_object()) {
-            log::Error("Scene file \"" + file +
-                       "\", field \"templates\": expected an object of named templates");
-            return nullptr;
-        }
-        for (auto it = t.begin(); it != t.end(); ++it) {
+    def->source = std::move(*json);
+    ScenePlanner planner(engine, *def);
+    // Every template is planned before any is built: a template may refer to another.
+    static const Json kEmptyObject = Json::object();  // a template written as null has no fields
+    if (const auto t = def->source.find("templates"); t != def->source.end())
+        for (auto it = t->begin(); it != t->end(); ++it) {
             auto td = std::make_shared<TemplateDef>();
             td->name = it.key();
-            td->node = it.value();
             td->scene = def.get();
-            def->templates[it.key()] = td;
+            const Json& node = it.value().is_null() ? kEmptyObject : it.value();
+            if (!planner.PlanObject(node, "", &td->name, td->root, err)) {
+                log::Error("Scene file \"" + file + "\" does not load: template \"" + td->name + "\": " + err);
+                return nullptr;
+            }
+            def->templates.emplace(it.key(), std::move(td));
         }
-    }
     // Build every template once so that a broken one is refused now, not when first copied.
     for (const auto& [name, td] : def->templates) {
         SceneBuilder b(engine, *def);
@@ -634,6 +689,14 @@ std::shared_ptr<SceneDef> SceneBuilder::Parse(Engine& engine, const std::string&
             log::Error("Scene file \"" + file + "\" does not load: template \"" + name + "\": " + err);
             return nullptr;
         }
+    }
+    if (const auto objects = def->source.find("objects"); objects != def->source.end()) {
+        def->objects.resize(objects->size());
+        for (size_t i = 0; i < objects->size(); ++i)
+            if (!planner.PlanObject((*objects)[i], "", nullptr, def->objects[i], err)) {
+                log::Error("Scene \"" + sceneName + "\" does not load: " + err);
+                return nullptr;
+            }
     }
     return def;
 }

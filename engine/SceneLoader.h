@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -13,40 +12,51 @@ namespace engine {
 
 struct SceneDef;
 
+/// A component description read and checked once: its type found and its fields matched, an
+/// "$include" merged in (inline fields win), in key order.
+struct ComponentPlan {
+    struct Field {
+        const FieldInfo* info = nullptr;
+        const Json* value = nullptr;  ///< in the scene's JSON or in an include the scene keeps
+        const std::string* includedFrom = nullptr;  ///< the include's full path, null when inline
+    };
+    const TypeInfo* info = nullptr;
+    std::optional<bool> enabled;
+    std::vector<Field> fields;
+};
+
+/// An object description read and checked once, with its components and children.
+struct ObjectPlan {
+    std::string name;
+    std::string path;  ///< "A/B/C" from the root of its tree, for error lines
+    std::optional<bool> active;
+    std::optional<int> layer;
+    std::optional<Vector3> position, rotation, scale;
+    std::vector<ComponentPlan> components;
+    std::vector<ObjectPlan> children;
+};
+
 /// A template of a scene file: an object tree copied at run time.
 struct TemplateDef {
     std::string name;
-    Json node;
+    ObjectPlan root;
     const SceneDef* scene = nullptr;
 };
 
-/// A parsed and checked scene file.
+/// A parsed and checked scene file: plans for every object and template, made whole by
+/// SceneBuilder::Parse and never changed after, so each load builds from them and only reads values.
 struct SceneDef {
+    SceneDef() = default;
+    SceneDef(const SceneDef&) = delete;  // the plans point into `source` and `includes`
+    SceneDef& operator=(const SceneDef&) = delete;
+
     std::string file;
     std::string name;
-    Json objects;  ///< the array of root objects
-    std::map<std::string, std::shared_ptr<TemplateDef>, std::less<>> templates;
-    /// The "$include" files of the scene by full path, read once and kept as long as the scene is.
-    mutable std::map<std::string, std::shared_ptr<const Json>, std::less<>> includes;
-    /// A component description with its type found and its fields matched (an "$include" merged in),
-    /// so that building it again only reads the values.
-    struct ComponentPlan {
-        const TypeInfo* info = nullptr;
-        std::optional<bool> enabled;
-        /// Values in the node or in its include, which `includes` keeps.
-        std::vector<std::pair<const FieldInfo*, const Json*>> fields;
-    };
-    /// Plans by the description's node, made at its first build; the nodes live as long as the scene.
-    mutable std::unordered_map<const Json*, ComponentPlan> componentPlans;
-    /// An object description's own fields, read and checked once.
-    struct ObjectPlan {
-        std::optional<bool> active;
-        std::optional<int> layer;
-        std::optional<Vector3> position, rotation, scale;
-        const Json* components = nullptr;
-        const Json* children = nullptr;
-    };
-    mutable std::unordered_map<const Json*, ObjectPlan> objectPlans;
+    std::vector<ObjectPlan> objects;  ///< the root objects
+    std::map<std::string, std::shared_ptr<const TemplateDef>, std::less<>> templates;
+    Json source;  ///< the parsed file
+    /// The "$include" files by full path, each read once per scene.
+    std::map<std::string, std::shared_ptr<const Json>, std::less<>> includes;
 };
 
 /// Deepest nesting of objects and arrays a JSON file may have (a scene object takes two levels).
@@ -63,10 +73,10 @@ class SceneBuilder {
   public:
     SceneBuilder(Engine& engine, const SceneDef& scene);
 
-    /// Parses a scene file and checks every template by building it once. nullptr and an error line
-    /// naming the file, object path and field on failure.
-    static std::shared_ptr<SceneDef> Parse(Engine& engine, const std::string& file,
-                                           const std::string& sceneName);
+    /// Parses a scene file, plans every object and template, and checks every template by building
+    /// it once. nullptr and an error line naming the file, object path and field on failure.
+    static std::shared_ptr<const SceneDef> Parse(Engine& engine, const std::string& file,
+                                                 const std::string& sceneName);
 
     /// Builds the root objects of the scene; empty with `error` set on failure.
     std::vector<std::shared_ptr<GameObject>> BuildScene(std::string& error);
@@ -74,15 +84,9 @@ class SceneBuilder {
     std::shared_ptr<GameObject> BuildTemplate(const TemplateDef& tmpl, std::string& error);
 
   private:
-    // `name` replaces the node's own name when given (a template's copy).
-    std::shared_ptr<GameObject> BuildObject(const Json& node, GameObject* parent,
-                                            const std::string& parentPath, std::string& error,
-                                            const std::string* name = nullptr);
-    bool ReadComponent(GameObject& go, const std::string& path, const Json& node, std::string& error);
-    bool PlanObject(const Json& node, const std::string& path, SceneDef::ObjectPlan& plan,
-                    std::string& error);
-    bool PlanComponent(const std::string& path, const Json& node, SceneDef::ComponentPlan& plan,
-                       std::string& error);
+    std::shared_ptr<GameObject> BuildObject(const ObjectPlan& plan, GameObject* parent, std::string& error);
+    bool BuildComponent(GameObject& go, const ObjectPlan& object, const ComponentPlan& plan,
+                        std::string& error);
     bool Finish(std::string& error);
     std::string Where(const std::string& path) const;
 
@@ -93,9 +97,9 @@ class SceneBuilder {
     GameObject* templateRoot_ = nullptr;
     // Where each deferred reference was read, made into text only when one fails.
     struct DeferredWhere {
-        std::string path;
+        const std::string* path;
         const std::string* type;
-        const std::string* field;
+        const ComponentPlan::Field* field;
     };
     std::vector<DeferredWhere> deferredWhere_;
 };

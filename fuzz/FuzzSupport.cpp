@@ -86,6 +86,11 @@ void Finding(const std::string& what) {
     std::abort();
 }
 
+std::string LastLogLine() {
+    const auto lines = engine::log::Lines();
+    return lines.empty() ? std::string("(no line)") : lines.back().text;
+}
+
 void ResetClassValues() {
     engine::class_values::ResetAll();
     Game_Controller::Seed(7);

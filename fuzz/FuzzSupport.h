@@ -26,6 +26,9 @@ void Remove(const std::string& path);
 /// (a file it wrote does not read back, say). Aborts, so the fuzzer keeps the input.
 [[noreturn]] void Finding(const std::string& what);
 
+/// The last line of the game's log, "(no line)" when there is none: what a finding quotes.
+std::string LastLogLine();
+
 /// Clears the class-level values of the quiz scene, so that each input starts like a fresh app.
 void ResetClassValues();
 

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Game game(root);
     fuzz::Remove(game.engine().persistentDataDir());  // no save: the category starts at its first level
     if (!game.engine().LoadSceneFileNow(root + "/scenes/Main.json", "Main"))
-        fuzz::Finding("the scene Main does not load");
+        fuzz::Finding("the scene Main does not load: " + fuzz::LastLogLine());
     game.h.Step();
     engine::GameObject* managers = game.engine().Find("Canvas/Managers");
     auto* screens = managers ? managers->GetComponent<ScreenUIManager>() : nullptr;

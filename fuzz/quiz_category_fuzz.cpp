@@ -47,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Engine& e = game.engine();
     e.settings().SetInt("coinsPlayer", 1000);  // enough for every hint
     if (!e.LoadSceneFileNow(dataDir + "/scenes/Quiz.json", "Quiz")) {
-        const auto lines = engine::log::Lines();
-        if (lines.empty() || lines.back().text.find(kCategory) == std::string::npos)
-            fuzz::Finding("a refused category file is not named in the error: " +
-                          (lines.empty() ? std::string("(no line)") : lines.back().text));
+        // The file itself, not only the object named after the category: that is where the fix goes.
+        const std::string line = fuzz::LastLogLine();
+        if (line.find(std::string(kCategory) + ".json") == std::string::npos)
+            fuzz::Finding("a refused category file is not named in the error: " + line);
         return 0;
     }
     game.h.Step();

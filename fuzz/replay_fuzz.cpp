@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Remove(game.engine().persistentDataDir());
     engine::Engine& e = game.engine();
     if (!e.LoadSceneFileNow(engine::testing::RepoDataDir() + "/scenes/" + scene + ".json", scene))
-        fuzz::Finding("the scene " + scene + " does not load");
+        fuzz::Finding("the scene " + scene + " does not load: " + fuzz::LastLogLine());
     engine::ReplayPlayer player(std::move(*replay));
     for (int f = 0; f < kMaxFrames && !player.finished() && !player.quitRequested() && !e.quitRequested();
          ++f) {

@@ -38,7 +38,7 @@ GameManager* Manager(fuzz::Game& game) {
 
 bool Start(fuzz::Game& game) {
     if (!game.engine().LoadSceneFileNow(engine::testing::RepoDataDir() + "/scenes/Main.json", "Main"))
-        fuzz::Finding("the scene Main does not load");
+        fuzz::Finding("the scene Main does not load: " + fuzz::LastLogLine());
     game.h.Step();
     return Manager(game) != nullptr;
 }

@@ -13,6 +13,7 @@
 #include "engine/Files.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "shell/DailyRecord.h"
 #include "shell/Drawn.h"
 #include "wordblocks/GameManager.h"
 
@@ -118,6 +119,21 @@ bool WriteSaveProgress(engine::Engine& e, const Progress& merged, const std::vec
     return true;
 }
 
+// The streak and the daily's days, only where the code changed them (a device with no daily solved
+// keeps its store free of them).
+void WriteDaily(engine::SettingsStore& store, const Progress& device, const Progress& merged) {
+    namespace dr = daily_record;
+    if (merged.streakLastDay != device.streakLastDay) store.SetInt(dr::kLastSolvedDay, merged.streakLastDay);
+    if (merged.streakCurrent != device.streakCurrent) store.SetInt(dr::kStreak, merged.streakCurrent);
+    if (merged.streakBest != device.streakBest) store.SetInt(dr::kBestStreak, merged.streakBest);
+    if (merged.dailySolvedDays == device.dailySolvedDays) return;
+    std::string text;
+    for (int d : merged.dailySolvedDays)
+        if (d <= merged.streakLastDay && static_cast<long long>(merged.streakLastDay) - d < dr::kKeptDays)
+            text += (text.empty() ? "" : ",") + std::to_string(d);
+    store.SetString(dr::kSolvedDays, text);
+}
+
 }  // namespace
 
 std::vector<std::string> QuizCategories(engine::Engine& e) {
@@ -165,6 +181,10 @@ Progress ReadDevice(engine::Engine& e) {
     p.language = store.GetInt("numberLanguae", 0);
     p.music = store.GetInt("music", 1) == 1;
     p.sounds = store.GetInt("sounds", 1) == 1;
+    p.streakCurrent = std::max(0, store.GetInt(daily_record::kStreak, 0));
+    p.streakBest = daily_record::BestStreak(store);
+    p.streakLastDay = std::max(0, store.GetInt(daily_record::kLastSolvedDay, 0));
+    p.dailySolvedDays = daily_record::SolvedDays(store);
     for (const std::string& name : QuizCategories(e)) {
         std::vector<bool> flags = PlayerPrefsArray::GetBoolArray(store, "completedWords" + name);
         if (std::find(flags.begin(), flags.end(), true) != flags.end()) p.quizSolved[name] = std::move(flags);
@@ -207,6 +227,7 @@ ApplyResult ApplyCode(engine::Engine& e, std::string_view code, std::string* why
                 store.SetInt("numberLanguae", merged.language);
                 store.SetString("language", *db->languagesName[static_cast<size_t>(merged.language)]);
             }
+    WriteDaily(store, device, merged);
     for (const auto& [name, flags] : merged.quizSolved) {
         PlayerPrefsArray::SetBoolArray(store, "completedWords" + name, flags);
         store.SetInt("firstTimeToPlay" + name, 1);
@@ -218,20 +239,23 @@ ApplyResult ApplyCode(engine::Engine& e, std::string_view code, std::string* why
     return ApplyResult::Applied;
 }
 
-void ShowResult(engine::Engine& e, ApplyResult result) {
-    // Both languages of the game; any other language number reads the Spanish line.
+const char* ResultLine(ApplyResult result, int language) {
     static const char* const kLines[3][2] = {
         {"已合併另一台裝置的進度", "Se combinó el progreso de otro dispositivo"},
         {"這組轉移代碼已在此裝置用過，進度未變更", "Este código ya se usó aquí; nada cambió"},
         {"轉移代碼有誤，進度未變更", "El código de transferencia no es válido; nada cambió"},
     };
     const int row = result == ApplyResult::Applied ? 0 : result == ApplyResult::AlreadySeen ? 1 : 2;
-    const int language = e.settings().GetInt("numberLanguae", 0) == 0 ? 0 : 1;
+    return kLines[row][language == 0 ? 0 : 1];
+}
+
+void ShowResult(engine::Engine& e, ApplyResult result) {
+    const char* line = ResultLine(result, e.settings().GetInt("numberLanguae", 0));
     float x = 0;
     if (engine::GameObject* cam = e.Find("Main Camera")) x = cam->transform().position().x;
-    engine::GameObject* note = drawn::Box(e, nullptr, "TransferNote", {x, -3.2f, -2.0f}, {5.2f, 0.8f},
+    engine::GameObject* note = drawn::Box(e, nullptr, "TransferNote", {x, -3.2f, -2.0f}, {5.9f, 0.8f},
                                           drawn::Hex("#1B1B1FE6"), 40, 0.3f);
-    drawn::Label(e, note, "Text", {0, 0, -0.01f}, kLines[row][language], 0.26f, drawn::Hex("#FFFFFF"), 41);
+    drawn::Label(e, note, "Text", {0, 0, -0.01f}, line, 0.23f, drawn::Hex("#FFFFFF"), 41);
     e.Destroy(note, 5.0f);
 }
 

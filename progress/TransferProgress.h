@@ -35,6 +35,9 @@ enum class ApplyResult { Applied, AlreadySeen, Refused };
 /// nothing. A refused code changes nothing; *why (when given) says why.
 ApplyResult ApplyCode(engine::Engine& e, std::string_view code, std::string* why = nullptr);
 
+/// The outcome in one line: LANGUAGE 0 is Traditional Chinese, any other reads the Spanish line.
+const char* ResultLine(ApplyResult result, int language);
+
 /// The outcome said in one line on the page in view, in the stored language, for a few seconds.
 void ShowResult(engine::Engine& e, ApplyResult result);
 

@@ -16,8 +16,10 @@
 #include "engine/Utf8.h"
 #include "engine/ui/Focus.h"
 #include "quiz/PaidLetters.h"
+#include "content/SpokenTexts.h"
 #include "shell/DailyPuzzle.h"
 #include "shell/DailyRecord.h"
+#include "shell/LevelShare.h"
 #include "shell/Pages.h"
 #include "shell/RefreshQuizSelectionLevels.h"
 #include "shell/Sounds.h"
@@ -142,6 +144,13 @@ void Game_Controller::StartLevel() {
                            ", THE WORD CAN'T CONTAIN MORE THAN 22 LETTERS");
     }
     RefreshBoardCoins();
+    if (Word_Database* db = wordDB.get()) {
+        // The hint buttons show a sign and a word; their price is said with them.
+        for (const bool whole : {true, false})
+            if (GameObject* hint = Find(whole ? "GAME/HelpSolveWord" : "GAME/HelpAddLetter"))
+                engine::ui::SetAccessibleLabel(
+                    *hint, spoken::HintButton(Language(), whole, whole ? db->coinsToSolveWord : db->coinsToShowOneLetter));
+    }
 }
 
 void Game_Controller::findObjectsOfVariables() {
@@ -333,6 +342,34 @@ void Game_Controller::RefreshBoardCoins() {
     const std::string coins = std::to_string(Coins());
     Texts_Changer::SetText(coinsPlayerGame.get(), coins);
     Texts_Changer::SetText(coinsPlayerMenu.get(), coins);
+    // The counter is read as one text with its coin mark, where the pill is drawn.
+    for (GameObject* counter : {coinsPlayerGame.get(), coinsPlayerMenu.get()})
+        if (GameObject* pill = counter ? counter->transform().parent() : nullptr)
+            engine::ui::SetAccessibleLabel(*pill, spoken::CoinCount(Language(), Coins()));
+}
+
+int Game_Controller::TotalSolved() {
+    int solved = 0;
+    if (GameObject* dbs = Find("DATABASES"))
+        for (const auto& child : dbs->children())
+            if (auto* db = child->GetComponent<Word_Database>())
+                for (bool s : db->solvedWords) solved += s ? 1 : 0;
+    return solved;
+}
+
+void Game_Controller::AnnounceCategoriesOpened(int solvedBefore, int solvedAfter) {
+    GameObject* dbs = Find("DATABASES");
+    if (!dbs || solvedAfter <= solvedBefore) return;
+    const int language = Language();
+    for (const auto& child : dbs->children()) {
+        auto* db = child->GetComponent<Word_Database>();
+        if (!db) continue;
+        const int needed = db->howManyQuizSolvedNeedToUnlock;
+        if (needed <= solvedBefore || needed > solvedAfter) continue;
+        const bool named = language >= 0 && language < static_cast<int>(db->nameOfCategory.size());
+        engine().Announce(spoken::CategoryUnlocked(language, named ? db->nameOfCategory[language].value_or(child->name())
+                                                                  : child->name()));
+    }
 }
 
 // --- per frame --------------------------------------------------------------------------------------
@@ -482,7 +519,7 @@ void Game_Controller::TakeBack(GameObject* slot) {
 }
 
 void Game_Controller::NextLevel() {
-    if (DailyPuzzle::playing) {
+    if (DailyPuzzle::playing || LevelShare::challenge) {
         pages::MoveCameraAndReload(engine(), pages::kMenuX, "Game_Controller");
         return;
     }
@@ -548,9 +585,13 @@ void Game_Controller::WinSteps() {
             Destroy(copy, 5);
         } else {
             Texts_Changer::SetText(Child(copy, "Canvas/ButtonNext/Text"), db->UiText(language, 20));
+            LevelShare::LabelRewardPanel(copy, language);
             if (const auto* infos = db->InfoTextsOf(language)) {
                 if (level >= 0 && level < static_cast<int>(infos->size()) && (*infos)[level]) {
                     Texts_Changer::SetText(Child(copy, "Canvas/Text"), *(*infos)[level]);
+                    // The backdrop covers the page: it reads as the panel's text.
+                    if (GameObject* back = Child(copy, "Canvas/Back"))
+                        engine::ui::SetAccessibleLabel(*back, *(*infos)[level], false, true);
                 } else {
                     engine::log::Error("Game_Controller: category \"" + category +
                                        "\" has no info text for level " + std::to_string(level) +
@@ -578,21 +619,33 @@ void Game_Controller::WinSteps() {
         const int paid = DailyPuzzle::PaySolve(engine());
         Texts_Changer::SetText(Child(copy, "TextCoins"), "+" + std::to_string(paid));
         if (paid > 0) addCoinsLog = true;
+        engine().Announce(spoken::Solved(language, paid, Coins()));
+        return;
+    }
+    if (LevelShare::challenge) {
+        // A locked level played from a friend's link: kept as a challenge, paid nothing, no solved flag.
+        LevelShare::RecordChallengeSolve(engine(), *db, level);
+        Texts_Changer::SetText(Child(copy, "TextCoins"), "+0");
         return;
     }
     if (level < 0 || level >= static_cast<int>(db->solvedWords.size())) {
         engine::log::Error("Game_Controller: level " + std::to_string(level) + " of category \"" + category +
                            "\" has no solved flag; no reward");
         Texts_Changer::SetText(Child(copy, "TextCoins"), "+0");
+        engine().Announce(spoken::Solved(language, 0, Coins()));
         return;
     }
-    if (!db->solvedWords[level]) {
+    const bool firstSolve = !db->solvedWords[level];
+    const int solvedBefore = TotalSolved();
+    if (firstSolve) {
         store.SetInt("coinsPlayer", Coins() + db->coinsWinedByWord);
         addCoinsLog = true;
     } else {
         Texts_Changer::SetText(Child(copy, "TextCoins"), "+0");
     }
     db->solvedWords[level] = true;
+    engine().Announce(spoken::Solved(language, firstSolve ? db->coinsWinedByWord : 0, Coins()));
+    AnnounceCategoriesOpened(solvedBefore, TotalSolved());
     PlayerPrefsArray::SetBoolArray(store, "completedWords" + category, db->solvedWords);
     if (!paidKey_.empty()) paid_letters::Clear(store, paidKey_);
 
@@ -614,6 +667,7 @@ void Game_Controller::WrongSteps() {
         engine::log::Error("Game_Controller: no animation on \"BoxAnswer\"");
     ShowWrongAnswer(true);
     PlaySound(Clip::ErrorWord);
+    engine().Announce(spoken::WrongAnswer(Language()));
 }
 
 void Game_Controller::ShowWrongAnswer(bool show) {
@@ -646,6 +700,7 @@ void Game_Controller::OpenHintWindow(const std::string& button) {
     const bool whole = button == "HelpSolveWord";
     const int price = whole ? db->coinsToSolveWord : db->coinsToShowOneLetter;
     const int language = Language();
+    engine().Announce(spoken::HintOffer(language, whole, price, balance));
     if (balance < price) {
         Texts_Changer::SetText(Child(window, "TextInfo"), db->UiText(language, 9));
         if (GameObject* no = Child(window, "ButtonNo")) Destroy(no);
@@ -661,6 +716,12 @@ void Game_Controller::OpenHintWindow(const std::string& button) {
                                                               std::to_string(price) + " " +
                                                               db->UiText(language, 5) + ")");
     }
+    // The buttons' captions are texts beside them; the backdrop reads as the window's question.
+    for (const auto& [name, caption] : {std::pair{"ButtonOk", "TextOk"}, std::pair{"ButtonNo", "TextNo"}})
+        if (GameObject* b = Child(window, name))
+            engine::ui::SetAccessibleLabel(*b, Texts_Changer::GetText(Child(window, caption)));
+    if (GameObject* back = Child(window, "Back"))
+        engine::ui::SetAccessibleLabel(*back, Texts_Changer::GetText(Child(window, "TextInfo")), false, true);
     buttonClicked = button;
 }
 
@@ -688,6 +749,7 @@ void Game_Controller::HelpSolveWord() {
         if (!IsGap(i)) SetLetterTexts(SlotAt(i), units_[i]);
     engine().settings().SetInt("coinsPlayer", Coins() - db->coinsToSolveWord);
     daily_record::CountHintBought(engine().settings(), db->coinsToSolveWord);
+    engine().Announce(spoken::HintBought(Language(), db->coinsToSolveWord, Coins()));
     quitCoinsLog = true;
 }
 
@@ -713,6 +775,7 @@ void Game_Controller::HelpAddLetter() {
         auto& store = engine().settings();
         store.SetInt("coinsPlayer", Coins() - db->coinsToShowOneLetter);
         daily_record::CountHintBought(store, db->coinsToShowOneLetter);
+        engine().Announce(spoken::HintBought(Language(), db->coinsToShowOneLetter, Coins()));
         if (!paidKey_.empty()) {
             paidPositions_.push_back(r);
             paid_letters::Write(store, paidKey_, paidPositions_);

@@ -131,6 +131,11 @@ class Game_Controller : public engine::Component {
     void RestorePaidLetters();
     void WinSteps();
     void WrongSteps();
+    /// Levels solved in every category of "DATABASES".
+    int TotalSolved();
+    /// Tells the screen reader of each category that a count of solved levels from solvedBefore
+    /// (not included) to solvedAfter opens.
+    void AnnounceCategoriesOpened(int solvedBefore, int solvedAfter);
     /// Says a wrong answer in a word beside the shake and the red (which calm motion leaves out, and
     /// which not every player tells apart): "GAME/WrongAnswer" shows it until a letter is taken back.
     void ShowWrongAnswer(bool show);

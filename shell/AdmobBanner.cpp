@@ -6,6 +6,7 @@
 #include "engine/Input.h"
 #include "engine/Math.h"
 #include "shell/DailyPuzzle.h"
+#include "shell/LevelShare.h"
 #include "shell/Pages.h"
 
 void AdmobBanner::Start() {
@@ -52,8 +53,9 @@ void AdmobBanner::BackKey() {
         const engine::Vector3 p = cam->transform().position();
         const float dx = p.x - s.pageX, dy = p.y, dz = p.z + 10;
         if (dx * dx + dy * dy + dz * dz >= 9.9999994e-11f) continue;
-        // The daily puzzle was opened from the menu.
-        const float backX = s.pageX == pages::kQuizX && DailyPuzzle::playing ? pages::kMenuX : s.backX;
+        // The daily puzzle was opened from the menu; a challenge's level page is locked.
+        const bool apart = DailyPuzzle::playing || LevelShare::challenge;
+        const float backX = s.pageX == pages::kQuizX && apart ? pages::kMenuX : s.backX;
         if (backX == kQuit) {
             engine().Quit();
         } else {

@@ -30,6 +30,15 @@ class AdmobBanner : public engine::Component {
     void Start() override;
     void Update() override { BackKey(); }
 
+  public:
+    /// Puts its class-level values back to their start (engine/ClassValues.h).
+    static void ResetClassValues() {
+        bannerView.reset();
+        init = 0;
+        adaptiveSize = {};
+        failedSubscription_ = 0;
+    }
+
   private:
     static inline int failedSubscription_ = 0;
 };

@@ -45,6 +45,14 @@ class DailyPuzzle : public engine::Component {
     /// Taps of the daily button.
     void Update() override;
 
+  public:
+    /// Puts its class-level values back to their start (engine/ClassValues.h).
+    static void ResetClassValues() {
+        playing = false;
+        savedCategory_.clear();
+        savedLevel_ = -1;
+    }
+
   private:
     static inline std::string savedCategory_;
     static inline int savedLevel_ = -1;

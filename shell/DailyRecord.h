@@ -6,7 +6,7 @@ class SettingsStore;
 }
 
 /// The daily puzzle's record, the streak, the daily gift, the first-run guide and the play
-/// statistics. These settings keys are the whole of it (a transfer code carries exactly them); days
+/// statistics. These settings keys are the whole of it (a transfer code carries the first four); days
 /// are engine/Calendar.h day numbers (0 is 1970-01-01):
 ///
 /// | Key | Kind | Meaning |

@@ -6,6 +6,8 @@
 #include "engine/Log.h"
 #include "engine/Rendering.h"
 #include "engine/SettingsStore.h"
+#include "engine/ui/Focus.h"
+#include "content/SpokenTexts.h"
 #include "shell/Pages.h"
 #include "shell/Sounds.h"
 
@@ -37,6 +39,7 @@ void Music::refreshMusic() {
     musicButton = button ? button->ref() : engine::Ref<engine::GameObject>();
     cameraObj = player ? player->ref() : engine::Ref<engine::GameObject>();
     const bool on = engine().settings().GetInt("music", 0) == 1;
+    if (button) engine::ui::SetAccessibleLabel(*button, spoken::SoundSwitch(pages::Language(engine()), true, on));
     if (auto* sprite = button ? button->GetComponent<engine::SpriteRenderer>() : nullptr) {
         sprite->color = {kSwitchR, kSwitchG, kSwitchB, on ? kSwitchOnAlpha : kSwitchOffAlpha};
     } else {

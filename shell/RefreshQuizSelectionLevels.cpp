@@ -8,7 +8,9 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/Graphic.h"
+#include "content/SpokenTexts.h"
 #include "shell/Pages.h"
 
 namespace {
@@ -50,8 +52,8 @@ void RefreshQuizSelectionLevels::refreshQuizLevels() {
     Words_Database_Selected = db->refAs<Word_Database>();
     const int language = pages::Language(engine());
     const bool named = language >= 0 && language < static_cast<int>(db->nameOfCategory.size());
-    SetLabel(engine(), "QUIZ_SELECTION/Canvas/TopBox/Title",
-             named ? db->nameOfCategory[language].value_or("") : "");
+    const std::string title = named ? db->nameOfCategory[language].value_or("") : "";
+    SetLabel(engine(), "QUIZ_SELECTION/Canvas/TopBox/Title", title);
 
     // The template set on the controller object serves every instance that builds the grid.
     engine::TemplateRef itemTemplate = levelImageTemplate;
@@ -82,12 +84,14 @@ void RefreshQuizSelectionLevels::refreshQuizLevels() {
         }
         ++totalWords;
         item->SetName(std::to_string(i));
+        engine::ui::SetAccessibleLabel(*item, spoken::LevelItem(language, i + 1, solvedAt(i)));
     }
     pages::MoveCamera(engine(), pages::kLevelsX, "RefreshQuizSelectionLevels");
     SetLabel(engine(), "QUIZ_SELECTION/Canvas/TopBox/SolvedWords/TotalSolvedWords",
              std::to_string(solvedWords) + "/" + std::to_string(totalWords));
     SetLabel(engine(), "QUIZ_SELECTION/Canvas/TopBox/TotalPorcent/TotalPorcent",
              std::to_string(pages::Percent(solvedWords, totalWords, "RefreshQuizSelectionLevels")) + "%");
+    engine().Announce(spoken::CategoryOpened(language, title, solvedWords, totalWords));
 }
 
 void RefreshQuizSelectionLevels::selectedThisObjectName() {

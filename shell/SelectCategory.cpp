@@ -7,9 +7,11 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "content/SpokenTexts.h"
 #include "shell/CategoryControlOther.h"
 #include "shell/Pages.h"
 
@@ -76,7 +78,8 @@ void SelectCategory::AddItem(engine::GameObject& record, const Word_Database& db
     if (!named)
         engine::log::Error("SelectCategory: \"" + record.name() + "\" has no name for language " +
                            std::to_string(language));
-    SetLabel(*item, "NameLevel", named ? db.nameOfCategory[language].value_or("") : "");
+    const std::string title = named ? db.nameOfCategory[language].value_or("") : "";
+    SetLabel(*item, "NameLevel", title);
     for (bool solved : db.solvedWords)
         if (solved) ++totalSolvedLevels;
     const int levels = static_cast<int>(db.words_List.size());
@@ -94,13 +97,17 @@ void SelectCategory::AddItem(engine::GameObject& record, const Word_Database& db
         engine::log::Error("SelectCategory: the list item has no \"PorcentBar/WhiteBar\"");
     item->SetName(record.name());
     ShowPicture(*item, record.name());
-    if (CategoryControlOther::totalSolvedWords < db.howManyQuizSolvedNeedToUnlock) {
+    const bool locked = CategoryControlOther::totalSolvedWords < db.howManyQuizSolvedNeedToUnlock;
+    engine::ui::SetAccessibleLabel(
+        *item, spoken::CategoryItem(language, title, totalSolvedLevels, levels, locked ? db.howManyQuizSolvedNeedToUnlock : 0),
+        locked);
+    if (locked) {
         if (auto* image = item->GetComponent<engine::ui::Image>()) image->color = {0, 0.5f, 0.65f, 1};
         SetLabel(*item, "PorcentBar/Porcent",
                  db.UiText(language, 18) + std::to_string(db.howManyQuizSolvedNeedToUnlock) +
                      db.UiText(language, 19));
         Remove<engine::ui::Button>(engine(), item);
-        if (engine::GameObject* locked = item->transform().Find("Locked")) locked->SetActive(true);
+        if (engine::GameObject* mark = item->transform().Find("Locked")) mark->SetActive(true);
         Remove<engine::ui::Mask>(engine(), bar);
         Remove<engine::ui::Image>(engine(), bar);
         Remove<engine::ui::Image>(engine(), white);

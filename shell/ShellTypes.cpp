@@ -9,6 +9,7 @@
 #include "shell/DailyGift.h"
 #include "shell/DailyPuzzle.h"
 #include "shell/FirstRunGuide.h"
+#include "shell/LevelShare.h"
 #include "shell/Menu.h"
 #include "shell/PlayerSettings.h"
 #include "shell/RefreshQuizSelectionLevels.h"
@@ -22,13 +23,15 @@ void RegisterShellTypes(engine::TypeRegistry& registry) {
     engine::class_values::Add([] {
         RefreshQuizSelectionLevels::selectedCategory.clear();
         RefreshQuizSelectionLevels::levelSelected = -1;
-        AdmobBanner::bannerView.reset();
-        AdmobBanner::init = 0;
+        AdmobBanner::ResetClassValues();
+        AspectUtility::wantedAspectRatio = AspectUtility::kStartAspectRatio;
         AspectUtility::cam.reset();
         AspectUtility::backgroundCam.reset();
         CategoryControlOther::totalSolvedWords = 0;
-        DailyPuzzle::playing = false;
+        DailyPuzzle::ResetClassValues();
+        LevelShare::challenge = false;
         FirstRunGuide::showOnFirstStart = false;
+        TurnYourPhone::showing = false;
     });
     registry.Register<Menu>("Menu")
         .Field("languageButton", &Menu::languageButton)
@@ -64,6 +67,7 @@ void RegisterShellTypes(engine::TypeRegistry& registry) {
         .Operation("more", &RateMore::more);
     registry.Register<ToggleMusic>("ToggleMusic").Operation("back", &ToggleMusic::back);
     registry.Register<DailyPuzzle>("DailyPuzzle").Field("dailyReward", &DailyPuzzle::dailyReward);
+    registry.Register<LevelShare>("LevelShare");
     registry.Register<Stats>("Stats");
     registry.Register<DailyGift>("DailyGift");
     registry.Register<FirstRunGuide>("FirstRunGuide");

@@ -6,6 +6,8 @@
 #include "engine/Log.h"
 #include "engine/Rendering.h"
 #include "engine/SettingsStore.h"
+#include "engine/ui/Focus.h"
+#include "content/SpokenTexts.h"
 #include "shell/Pages.h"
 
 void Sounds::Awake() {
@@ -24,6 +26,7 @@ void Sounds::refreshSounds() {
         return;
     }
     const bool on = engine().settings().GetInt("sounds", 0) == 1;
+    engine::ui::SetAccessibleLabel(*button, spoken::SoundSwitch(pages::Language(engine()), false, on));
     sprite->color = {kSwitchR, kSwitchG, kSwitchB, on ? kSwitchOnAlpha : kSwitchOffAlpha};
 }
 

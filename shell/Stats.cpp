@@ -83,12 +83,12 @@ void Stats::Build() {
     constexpr float kStep = 0.78f, kTop = 0.95f;
     for (int col = 0; col < 7; ++col)
         drawn::Label(e, calendar, std::string("Weekday") + std::to_string(col),
-                     {(col - 3) * kStep, 1.3f, -0.01f}, w.weekdays[col], 0.22f, kInk, 2);
+                     {static_cast<float>(col - 3) * kStep, 1.3f, -0.01f}, w.weekdays[col], 0.22f, kInk, 2);
     const int first = today - engine::calendar::Weekday(today) - 28;
     for (int i = 0; i < 35; ++i) {
         const int day = first + i;
         const bool done = std::binary_search(solved.begin(), solved.end(), day);
-        const engine::Vector3 at{(i % 7 - 3) * kStep, kTop - 0.55f * static_cast<float>(i / 7), -0.01f};
+        const engine::Vector3 at{static_cast<float>(i % 7 - 3) * kStep, kTop - 0.55f * static_cast<float>(i / 7), -0.01f};
         const std::string name = "Day" + engine::calendar::Format(day);
         engine::Color fill = done ? kPurple : kFaint;
         if (day > today) fill.a = 0.35f;

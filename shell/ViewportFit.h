@@ -17,8 +17,9 @@ class PageFrame : public engine::Component {
 class AspectUtility : public engine::Component {
   public:
     static constexpr float kWidestAspect = 0.8f;
-    float _wantedAspectRatio = 0.625f;
-    static inline float wantedAspectRatio = 0.625f;
+    static constexpr float kStartAspectRatio = 0.625f;
+    float _wantedAspectRatio = kStartAspectRatio;
+    static inline float wantedAspectRatio = kStartAspectRatio;
     /// The camera being fitted.
     static inline engine::Ref<engine::Camera> cam;
     /// The camera that paints the bars, or none.

@@ -161,6 +161,12 @@ const std::string& CategoryInfo::DisplayDescription(int language) const {
     return Slot(displayDescription, language, description);
 }
 
+void GameManager::ResetClassValues() {
+    PersistentDir().clear();
+    SavingBlocked() = false;
+    SaveFaultSaid() = false;
+}
+
 std::string GameManager::SaveDataPath() { return SaveDataPathIn(PersistentDir()); }
 
 std::string GameManager::SaveDataPathIn(const std::string& folder) {

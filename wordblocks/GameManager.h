@@ -118,6 +118,9 @@ class GameManager : public SingletonComponent<GameManager> {
     static nlohmann::ordered_json ConvertBoardStateToJson(const BoardState& boardState);
     static BoardState CreateBoardStateFromJson(const SaveNode& node);
 
+    /// Puts the save's class-level values back to their start (engine/ClassValues.h).
+    static void ResetClassValues();
+
   protected:
     void Awake() override;
     /// Builds the level map, reads the save file, sets up board, grid and screens, resumes.

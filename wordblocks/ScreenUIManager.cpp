@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
 #include "engine/Utf8.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "wordblocks/CategoryListItem.h"
@@ -66,6 +67,11 @@ void ScreenUIManager::Initialize(const std::vector<CategoryInfo>& categoryInfos,
     titles_.clear();
     // The quiz's language choice; the word-blocks scene has no selector of its own.
     const int language = engine().settings().GetInt("numberLanguae", 0);
+    // As the quiz's texts: Spanish, or Chinese for every other language. The back buttons show an arrow alone.
+    engine().backend().SetTextLanguage(language == 1 ? "es" : "zh-Hant");
+    for (const char* path : {"Canvas/CategoryListScreen/Header/BackButton", "Canvas/BoardScreen/TopBar/BackButton"})
+        if (engine::GameObject* back = engine().Find(path))
+            engine::ui::SetAccessibleLabel(*back, language == 1 ? "Volver" : "返回");
     for (const auto& info : categoryInfos) {
         if (categoryListItems_.count(info.name)) continue;
         titles_[info.name] = info.DisplayName(language);

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/ClassValues.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -37,6 +38,9 @@ class SingletonComponent : public engine::Component {
   private:
     static engine::Ref<T>& slot() {
         static engine::Ref<T> instance;
+        // Each type's slot joins the resets the first time it is used.
+        static const bool added = (engine::class_values::Add([] { slot().reset(); }), true);
+        (void)added;
         return instance;
     }
     static std::string TypeName() { return T::kTypeName; }

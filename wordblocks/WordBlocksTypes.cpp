@@ -1,5 +1,6 @@
 #include "wordblocks/WordBlocksTypes.h"
 
+#include "engine/ClassValues.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -14,6 +15,7 @@
 #include "wordblocks/WordGrid.h"
 
 void RegisterWordBlocksTypes(engine::TypeRegistry& registry) {
+    engine::class_values::Add(&GameManager::ResetClassValues);
     registry.Register<LetterTile>("LetterTile")
         .Field("backgroundImage", &LetterTile::backgroundImage)
         .Field("letterText", &LetterTile::letterText)

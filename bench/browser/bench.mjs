@@ -254,7 +254,9 @@ async function main() {
     const before = lines.filter((l) => l.t * 1000 <= first).reduce((a, l) => a + l.bytes, 0);
     const counts = {};
     for (const l of lines) if (l.status === 200) counts[l.path] = (counts[l.path] || 0) + 1;
-    const twice = Object.values(counts).filter((c) => c > 1).length;
+    const twiceNames = Object.keys(counts).filter((k) => counts[k] > 1);
+    const twice = twiceNames.length;
+    if (twice) note('sent more than once:', twiceNames.join(' '));
     const folder = compressedFolderBytes(web, files);
     row('first_visit', {transferRatio: sent / folder, bytesSentMB: sent / 1e6, folderMB: folder / 1e6,
                         bytesBeforeFirstFrameMB: before / 1e6, firstFrameS, filesFetchedTwice: twice,

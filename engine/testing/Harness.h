@@ -38,7 +38,8 @@ class Harness {
 
     /// Loads a scene file now; false (and an error line) when it does not load.
     bool LoadSceneFile(const std::string& path);
-    /// Loads a scene given as JSON text (written to a temporary file).
+    /// Loads a scene given as JSON text, written to a new temporary file each time (the engine reads
+    /// a scene path once).
     bool LoadSceneText(const std::string& json, const std::string& name = "Test");
 
     /// A press and release at a screen pixel (bottom-left origin), each in its own frame.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
@@ -24,6 +25,15 @@ struct Control {
 /// are left out: they take no tap as the screen stands.
 std::vector<Control> Controls(Engine& engine);
 
+/// Controls, and the buttons of a scroll view in sight (its viewport's centre takes taps) that lie
+/// scrolled out of its viewport, with the rectangle where they lie: the keyboard's focus and the screen
+/// reader's layer reach those too, and scroll them in when they are wanted.
+std::vector<Control> ReachableControls(Engine& engine);
+
+/// Scrolls the scroll view that `object` lies in so that it comes into view; false when it is in
+/// no scroll view or in view already.
+bool ScrollIntoView(GameObject& object);
+
 /// The controls in reading order: rows from the top of the screen down, each row left to right. A
 /// control joins a row when it reaches above the centre of the row's first control.
 std::vector<Control> ReadingOrder(std::vector<Control> controls);
@@ -31,9 +41,28 @@ std::vector<Control> ReadingOrder(std::vector<Control> controls);
 /// The control that `object` is on the screen as it stands, or nothing.
 std::optional<Control> ControlOf(Engine& engine, const GameObject& object);
 
-/// The name of a control for a screen reader: the texts drawn by the object and its children (not
-/// by shadows, objects named "…Shadow"; a text repeated at once counted once), else the object's name.
+/// What a screen reader reads for an object, set by the game: a name with the object's state ("level
+/// 3, solved"). An object with a label that takes no tap (a locked item, a counter) is listed too,
+/// where it is drawn: as a button that takes no press when `disabled`, else as a text.
+class AccessibleLabel : public Component {
+  public:
+    std::string text;
+    bool disabled = false;
+    /// Read as a text even where it takes taps: a backdrop that only keeps taps off the page below.
+    bool readAsText = false;
+};
+
+/// Sets the label of an object, adding the component when it has none.
+void SetAccessibleLabel(GameObject& object, std::string text, bool disabled = false, bool readAsText = false);
+
+/// The name of a control for a screen reader: its label's text, else the texts drawn by the object
+/// and its children (not by shadows, objects named "…Shadow"; a text repeated at once counted once),
+/// else the object's name.
 std::string AccessibleName(const GameObject& object);
+
+/// The screen rectangle (bottom-left origin) of what an object and its children drew in `list`,
+/// within their clips and the screen; nothing when it drew nothing there.
+std::optional<Rect> DrawnRect(const DrawList& list, const GameObject& object);
 
 /// Keyboard play: Tab and Shift+Tab move a focus over the controls in reading order, Enter and Space
 /// press the focused one, and the focus is drawn as a ring over everything. A press is a tap through
@@ -54,9 +83,10 @@ class FocusSystem : public EngineSystem {
     /// Moves the focus to an object (nullptr hides the ring).
     void SetFocus(GameObject* object);
 
-    /// Hands the controls in reading order, with their names, to a backend that shows them (only when
-    /// they changed since the last time); runs after the layout, before drawing.
-    void PublishControls(Engine& engine);
+    /// Hands the controls and the labelled objects drawn in `list`, in reading order, with their names,
+    /// to a backend that shows them (only when they changed since the last time); runs after the
+    /// canvases added their passes.
+    void PublishControls(Engine& engine, const DrawList& list);
     /// Names a control when it gives a name (a game's own, say "slot 2: E"); else AccessibleName.
     std::function<std::optional<std::string>(const GameObject&)> namer;
 
@@ -67,6 +97,7 @@ class FocusSystem : public EngineSystem {
     void MoveFocus(Engine& engine, bool backwards);
     Ref<GameObject> focus_;
     std::deque<Ref<GameObject>> queue_;
+    bool scrolledForFront_ = false;  // the press at the queue's front scrolled its control in
     bool pressing_ = false;
     std::vector<AccessibleControl> published_;
     std::vector<Ref<GameObject>> publishedObjects_;

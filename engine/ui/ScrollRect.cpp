@@ -177,6 +177,34 @@ float ScrollRect::verticalNormalizedPosition() const {
     return (vr.y - minY) / hidden;
 }
 
+bool ScrollRect::ScrollIntoView(const RectTransform& item) {
+    RectTransform* view = View();
+    RectTransform* c = content.get();
+    if (!view || !c || !vertical) return false;
+    c->Apply();
+    const Rect vr = view->rect();
+    const auto span = [&](const RectTransform& r) {
+        Vector3 corners[4];
+        r.GetWorldCorners(corners);
+        return Vector2{view->transform().InverseTransformPoint(corners[0]).y,
+                       view->transform().InverseTransformPoint(corners[1]).y};
+    };
+    const Vector2 it = span(item);
+    float shift = 0;
+    if (it.y > vr.y + vr.height || it.y - it.x >= vr.height)
+        shift = vr.y + vr.height - it.y;
+    else if (it.x < vr.y)
+        shift = vr.y - it.x;
+    const Vector2 all = span(*c);
+    const float hidden = (all.y - all.x) - vr.height;
+    if (hidden <= 0) return false;
+    const float newMin = std::clamp(all.x + shift, vr.y - hidden, vr.y);
+    if (std::fabs(newMin - all.x) < 1e-4f) return false;
+    c->anchoredPosition.y += newMin - all.x;
+    velocity = {};
+    return true;
+}
+
 void ScrollRect::SetVerticalNormalizedPosition(float value) {
     RectTransform* view = View();
     RectTransform* c = content.get();

@@ -35,6 +35,10 @@ class ScrollRect : public Component {
     float verticalNormalizedPosition() const;
     void SetVerticalNormalizedPosition(float value);
     bool dragging() const { return dragging_; }
+    /// Moves the content, within its range, so that `item` (a rectangle inside it) lies in the
+    /// viewport: its bottom edge at the viewport's bottom when below it, its top at the top when above.
+    /// False when it lies there already (or there is nothing to scroll).
+    bool ScrollIntoView(const RectTransform& item);
 
     /// Drag steps, fed by the UI event path with pointer positions in world units.
     void BeginDrag(Vector3 worldPointer);

@@ -2,6 +2,9 @@
 
 #include "engine/Utf8.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace engine::ui {
 
 bool IsEmojiModifier(char32_t cp) {
@@ -22,17 +25,45 @@ bool BreaksAlone(char32_t cp) {
     return cp >= 0x2E80 || IsEmoji(cp);
 }
 
+// Chinese line breaking: a comma, a stop or a closing bracket never starts a line, and an opening
+// bracket never ends one.
+bool NoLineStart(char32_t cp) {
+    switch (cp) {
+        case U'、': case U'。': case U'，': case U'．': case U'：': case U'；': case U'！': case U'？':
+        case U'）': case U'」': case U'』': case U'】': case U'》': case U'〉': case U'〕': case U'…':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool NoLineEnd(char32_t cp) {
+    switch (cp) {
+        case U'（': case U'「': case U'『': case U'【': case U'《': case U'〈': case U'〔':
+            return true;
+        default:
+            return false;
+    }
+}
+
+char32_t FirstOf(std::string_view s) {
+    size_t i = 0;
+    return s.empty() ? 0 : utf8::Next(s, i);
+}
+
 }  // namespace
 
 std::vector<std::string> WrapLines(std::string_view text, float maxWidth,
                                    const std::function<float(std::string_view)>& measure) {
     std::vector<std::string> lines;
     std::string line;
+    std::vector<size_t> starts;  // where each token of `line` begins
     size_t i = 0;
     while (i <= text.size()) {
         if (i == text.size() || text[i] == '\n') {
             lines.push_back(line);
             line.clear();
+            starts.clear();
             ++i;
             continue;
         }
@@ -68,10 +99,22 @@ std::vector<std::string> WrapLines(std::string_view text, float maxWidth,
         if (maxWidth > 0 && !line.empty() && measure(line + std::string(token)) > maxWidth) {
             // Trailing spaces do not count at a break, and a space does not open a line.
             while (!line.empty() && line.back() == ' ') line.pop_back();
+            while (!starts.empty() && starts.back() >= line.size()) starts.pop_back();
+            // The break moves back over the tokens that may not end this line or start the next;
+            // the first token stays, so every line holds at least one.
+            size_t keep = starts.size();
+            if (NoLineStart(FirstOf(token)) && keep > 1) --keep;
+            while (keep > 1 && NoLineEnd(FirstOf(std::string_view(line).substr(starts[keep - 1])))) --keep;
+            const size_t cut = keep < starts.size() ? starts[keep] : line.size();
+            std::string carried = line.substr(cut);
+            line.resize(cut);
             lines.push_back(line);
-            line.clear();
-            if (token == " ") continue;
+            for (size_t& s : starts) s -= std::min(s, cut);
+            starts.erase(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(keep));
+            line = std::move(carried);
+            if (token == " " && line.empty()) continue;
         }
+        starts.push_back(line.size());
         line += token;
     }
     return lines;

@@ -17,6 +17,7 @@
 //   t.state       what a step leaves for a later one
 //   t.served, t.webappSrc, t.stageDir  the served folder, webapp/ of the sources, the build's stage
 import {execFileSync} from 'node:child_process';
+import {createRequire} from 'node:module';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -199,6 +200,46 @@ export const steps = [
     },
   },
   {
+    // No engine on Linux has Web Share: a stub stands for the share sheet, then for the clipboard.
+    name: 'the reward panel shares the level without its answer: the share sheet, else the clipboard',
+    async run(t) {
+      const shareButton = 'Congratulations(Clone)/Canvas/ButtonShare';
+      await t.page.evaluate(() => {
+        window.__shared = [];
+        Object.defineProperty(navigator, 'share', {
+          configurable: true,
+          value: (data) => {
+            window.__shared.push(data.text);
+            return Promise.resolve();
+          },
+        });
+      });
+      await t.game.tapObject(shareButton);
+      await t.shot('06b-level-shared');
+      const shared = await t.page.evaluate(() => window.__shared);
+      assert.equal(shared.length, 1, JSON.stringify(shared));
+      const text = shared[0];
+      assert.match(text, /^☄️🌸🏡\n4 字\nhttps?:\/\/\S+\?level=Words_Database\/0$/);
+      for (const c of '流星花園') assert.ok(!text.includes(c), `the share text holds "${c}": ${text}`);
+      // Without a share sheet the same text goes to the clipboard.
+      await t.page.evaluate(() => {
+        delete navigator.share;
+        window.__copied = [];
+        Object.defineProperty(navigator, 'clipboard', {
+          configurable: true,
+          value: {writeText: (s) => {
+            window.__copied.push(s);
+            return Promise.resolve();
+          }},
+        });
+      });
+      await t.game.tapObject(shareButton);
+      assert.deepEqual(await t.page.evaluate(() => window.__copied), [text]);
+      assert.equal((await t.page.evaluate(() => window.__shared)).length, 1);
+      assert.deepEqual(await t.game.engineErrors(), []);
+    },
+  },
+  {
     name: 'a reload keeps the coins and the solved flag',
     async run(t) {
       const {afterSolve} = t.state;
@@ -266,6 +307,99 @@ export const steps = [
       assert.ok(await t.game.rectOf('STATS/Calendar'), 'no calendar drawn');
       await t.page.evaluate(() => history.back());
       await t.game.waitPage(-32);
+    },
+  },
+  {
+    // This phone (a level and the daily solved) shows its code; a fresh phone with a level of its own
+    // opens the code's link: the progress of both, and still so after a reload.
+    name: 'move to another device: the panel shows a code, and its link merges it into a fresh phone',
+    needs: ['contexts'],
+    async run(t) {
+      await t.game.tapObject('DAILY/buttonStats');
+      await t.game.waitPage(11);
+      await t.game.tapObject('STATS/TopBar/StatsTransfer');
+      await t.game.waitFrames(5);
+      await t.shot('10d-transfer-panel');
+      // The screen-reader layer names the code block with the code itself.
+      const names = await t.page.evaluate(() =>
+        [...document.querySelectorAll('#wordpuzzle-controls button')].map((b) => b.textContent));
+      const block = names.find((n) => /[0-9A-Z]{4}-[0-9A-Z]{4}/.test(n));
+      assert.ok(block, `no code among the controls: ${JSON.stringify(names)}`);
+      const code = block.match(/[0-9A-Z]{1,4}(?:[-\n][0-9A-Z]{1,4})+/)[0].replace(/\n/g, '-');
+      assert.ok(names.includes('輸入代碼') && names.includes('關閉'), JSON.stringify(names));
+      // The QR code on the screen holds the code's link.
+      const link = execFileSync('zbarimg', ['-q', '--raw', path.join(t.shots, '10d-transfer-panel.png')],
+                                {encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore']}).trim();
+      assert.ok(link.endsWith('#transfer=' + code.replace(/-/g, '')), `QR code: ${link}, code: ${code}`);
+      const a = await t.game.settings();
+      await t.game.tapObject('TransferPanel/TransferCard/TransferClose');
+      await t.page.evaluate(() => history.back());
+      await t.game.waitPage(-32);
+
+      const solved = (s, n) => s['NewPPrefs:bool:PlayerPrefsArray:Bool:completedWordsWords_Database' + n] === 1;
+      assert.ok(solved(a, 0), 'this phone solved level 0');
+      const phone = await t.driver.newPhone({});
+      try {
+        const p = await phone.newPage();
+        const g = new Game(p);
+        await p.goto(t.server.url + GUIDE_SEEN);
+        await g.waitReady();
+        // Levels open one after the other: this phone solves two, one more than the other phone.
+        assert.equal(await solveLevel(g, FIRST_LEVEL, ['流', '星', '花', '園']), true);
+        await p.evaluate(() => history.back());
+        await g.waitPage(-11);
+        await g.tapObject(SECOND_LEVEL);
+        await g.waitPage(0);
+        for (const l of ['惡', '作', '劇', '之', '吻']) await g.tapObject(l + '_buttonLeter');
+        await g.sleep(1200);
+        assert.equal(await g.syncNow(), true);
+        await p.screenshot(path.join(t.shots, '10e-transfer-fresh-phone.png'));
+        const b = await g.settings();
+        assert.ok(solved(b, 1) && !solved(a, 1), 'level 1 is solved on the new phone only');
+        assert.ok(a.dailyStreak >= 1 && !b.dailyStreak, 'the streak is on the first phone only');
+        // As a camera opens it: a new load, not a jump within the page already open.
+        await p.goto('about:blank');
+        await p.goto(t.server.url + GUIDE_SEEN + '#transfer=' + code);
+        await g.waitReady();
+        assert.equal(await p.evaluate(() => location.hash), '', 'the code stays in the address');
+        await g.sleep(500);
+        await p.screenshot(path.join(t.shots, '10f-transfer-merged.png'));
+        assert.ok((await g.engineLog()).some((l) => l.includes('Transfer: a code was applied')));
+        for (const reloaded of [false, true]) {
+          if (reloaded) {
+            await g.syncNow();
+            await p.reload();
+            await g.waitReady();
+          }
+          const m = await g.settings();
+          const when = reloaded ? ' after a reload' : '';
+          assert.ok(solved(m, 0) && solved(m, 1), 'the solved flags of both' + when);
+          assert.equal(m.coinsPlayer, Math.max(a.coinsPlayer, b.coinsPlayer), 'the larger coins' + when);
+          assert.equal(m.dailyStreak, a.dailyStreak, 'the streak' + when);
+          assert.equal(m.dailyLastSolvedDay, a.dailyLastSolvedDay, 'the day paid' + when);
+        }
+
+        // Typed into the page's question: the same code again, then one with a symbol changed.
+        await g.tapObject('DAILY/buttonStats');
+        await g.waitPage(11);
+        await g.tapObject('STATS/TopBar/StatsTransfer');
+        const enter = async (answer) => {
+          await p.evaluate((text) => { window.prompt = () => text; }, answer);
+          await g.tapObject('TransferPanel/TransferCard/TransferEnter');
+          await g.waitFrames(3);
+          return g.settings();
+        };
+        const merged = await g.settings();
+        assert.deepEqual(await enter(code), merged, 'a code used before changes nothing');
+        assert.ok((await g.engineLog()).some((l) => l.includes('already used on this device')));
+        const damaged = code.slice(0, 1) + (code[1] === 'Z' ? 'Y' : 'Z') + code.slice(2);
+        assert.deepEqual(await enter(damaged), merged, 'a damaged code changes nothing');
+        assert.ok((await g.engineLog()).some((l) => l.includes('the code is refused')));
+        await p.screenshot(path.join(t.shots, '10g-transfer-refused.png'));
+        assert.deepEqual(await g.engineErrors(), []);
+      } finally {
+        await phone.close();
+      }
     },
   },
   {
@@ -453,6 +587,49 @@ export const steps = [
     },
   },
   {
+    // A friend's phone with nothing stored: an open level opens, a locked one is a challenge whose
+    // solve sets no solved flag, and a link the content does not have stays on the menu with one line.
+    name: 'a shared ?level= link opens its level on a fresh phone',
+    needs: ['contexts'],
+    async run(t) {
+      const phone = await t.driver.newPhone({});
+      try {
+        const p = await phone.newPage();
+        const g = new Game(p);
+        const open = async (level) => {
+          await p.goto(t.server.url + GUIDE_SEEN + '&level=' + level);
+          await g.waitReady();
+        };
+        const challengeTitle = () => g.hook(() => window.wpTest.objectRect('SHARE/ChallengeTitle'));
+        await open('Words_Database/0');
+        await g.waitPage(0);
+        assert.equal(await challengeTitle(), null, 'an open level is no challenge');
+        await p.screenshot(path.join(t.shots, '18b-shared-open-level.png'));
+        await open('AmericanDramas/1');
+        await g.waitPage(0);
+        assert.ok(await challengeTitle(), 'a locked level plays as a challenge');
+        await p.screenshot(path.join(t.shots, '18c-shared-challenge.png'));
+        for (const l of '怪奇物語') await g.tapObject(l + '_buttonLeter');
+        await g.sleep(1200);
+        assert.equal(await g.syncNow(), true);
+        const s = await g.settings();
+        const flags = (name) => Object.entries(s).filter(([k]) => k.includes(name) && !k.includes(':L:'));
+        assert.ok(flags('completedWordsAmericanDramas').every(([, v]) => v === 0), 'no solved flag');
+        assert.ok(flags('challengeSolvedAmericanDramas').some(([, v]) => v === 1), 'the challenge is kept');
+        assert.equal(s.coinsPlayer, 20);
+        assert.deepEqual(await g.engineErrors(), []);
+        await open('NoSuchCategory/3');
+        assert.ok(await g.hook(() => window.wpTest.objectRect('ShareNote')), 'the line on screen');
+        await p.screenshot(path.join(t.shots, '18d-shared-link-refused.png'));
+        assert.equal(await g.cameraX(), -32);
+        const refused = lines(await g.engineLog(), 'NoSuchCategory/3');
+        assert.equal(refused.length, 1, JSON.stringify(refused));
+      } finally {
+        await phone.close();
+      }
+    },
+  },
+  {
     // A phone of its own: garbage over the stored database and its log while the game cannot write.
     name: 'a damaged settings database is kept aside with one warning',
     engines: ['chromium'],
@@ -552,8 +729,10 @@ export const steps = [
     },
   },
   {
-    // What a screen reader finds: Chromium's accessibility tree, and a level solved through its buttons.
-    name: 'a screen reader finds every control by name and solves a level through the page elements',
+    // What a screen reader finds: Chromium's accessibility tree on every page, with each control's name
+    // and state, what the live region says, a level solved through the page elements, and axe-core's
+    // rules run on each page.
+    name: 'a screen reader finds every control by name and state, hears what happens, and solves a level through the page elements',
     engines: ['chromium'],
     needs: ['cdp', 'contexts'],
     async run(t) {
@@ -565,12 +744,41 @@ export const steps = [
         await p.goto(t.server.url + GUIDE_SEEN);
         await g.waitReady();
         await g.waitFrames(3);
-        const buttons = async () => {
+        const tree = async () => {
           const {nodes} = await cdp.send('Accessibility.getFullAXTree');
-          return nodes
-            .filter((n) => !n.ignored && n.role && n.role.value === 'button')
-            .map((n) => (n.name ? n.name.value : ''));
+          return nodes.filter((n) => !n.ignored && n.role).map((n) => ({
+            role: n.role.value,
+            name: n.name ? n.name.value : '',
+            disabled: (n.properties || []).some((q) => q.name === 'disabled' && q.value.value === true),
+          }));
         };
+        const buttons = async () => (await tree()).filter((n) => n.role === 'button').map((n) => n.name);
+        // Each [role, name, disabled] must be in the tree; a name ending in '…' matches its start.
+        const finds = async (page, wanted) => {
+          const nodes = await tree();
+          t.figures.axTree[page] = nodes.filter((n) => n.role === 'button' || n.role === 'StaticText').map(
+            (n) => (n.role === 'button' ? '' : 'text: ') + n.name + (n.disabled ? ' (disabled)' : ''));
+          for (const [role, name, disabled] of wanted) {
+            const same = (n) => (name.endsWith('…') ? n.name.startsWith(name.slice(0, -1)) : n.name === name);
+            const node = nodes.find((n) => n.role === role && same(n));
+            assert.ok(node, `${page}: no ${role} "${name}" among ${JSON.stringify(t.figures.axTree[page])}`);
+            assert.equal(node.disabled, !!disabled, `${page}: "${node.name}" disabled`);
+          }
+        };
+        const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+        const axe = async (page) => {
+          // Through the debugger, which the page's security policy does not govern.
+          if (!(await p.evaluate(() => typeof window.axe !== 'undefined'))) await p.page.evaluate(axeSource);
+          const found = await p.evaluate(() => window.axe.run(document, {resultTypes: ['violations']}).then((r) =>
+            r.violations.map((v) => ({id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(' ')).slice(0, 3)}))));
+          t.figures.axe[page] = found;
+          const bad = found.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+          assert.deepEqual(bad, [], `${page}: axe-core finds ${JSON.stringify(bad)}`);
+        };
+        const live = () => p.evaluate(() => {
+          const d = document.getElementById('wordpuzzle-live');
+          return d && d.getAttribute('aria-live') === 'polite' ? d.textContent : null;
+        });
         // Presses the element whose name starts so, as a screen reader's activation does.
         const activate = async (start) => {
           const names = await buttons();
@@ -582,33 +790,74 @@ export const steps = [
           assert.ok(ok, `no button "${start}…" among ${JSON.stringify(names)}`);
           await g.waitFrames(4);
         };
-        const menu = await buttons();
-        t.figures.menuButtons = menu;
-        for (const name of ['Vexaro', '字塊遊戲', '每日一題']) assert.ok(menu.includes(name), `${name} in ${JSON.stringify(menu)}`);
+        t.figures.axTree = {};
+        t.figures.axe = {};
+        assert.equal(await p.evaluate(() => document.documentElement.lang), 'zh-Hant');
+        const coins = (await g.settings()).coinsPlayer;
+        await finds('menu', [['button', 'Vexaro'], ['button', '字塊遊戲'], ['button', '每日一題'], ['button', '統計'],
+                             ['button', '音樂：…'], ['button', '音效：…'], ['StaticText', `金幣：${coins}`]]);
+        await axe('menu');
         await activate('Vexaro');
         await g.waitPage(-22);
         await g.waitFrames(3);
-        const categories = await buttons();
-        t.figures.categoryButtons = categories;
-        assert.ok(categories.some((n) => n.startsWith('台灣劇')), JSON.stringify(categories));
+        await finds('categories', [['button', '返回'], ['button', '台灣劇，已答對 0／24'],
+                                   ['button', '韓劇，已鎖住：需要答對 10 題才能解鎖', true]]);
+        await axe('categories');
         await activate('台灣劇');
         await g.waitPage(-11);
         await g.waitFrames(3);
-        t.figures.levelButtons = await buttons();
-        await activate('0');  // the first level's item, by its caption
+        assert.equal(await live(), '台灣劇：已答對 0 題，共 24 題。');
+        await finds('levels', [['button', '返回'], ['button', '主選單'], ['button', '第 1 題']]);
+        await axe('levels');
+        await activate('第 1 題');
         await g.waitPage(0);
         await g.waitFrames(3);
-        const level = await buttons();
-        t.figures.quizButtons = level;
-        for (const l of ['流', '星', '花', '園']) assert.ok(level.includes(l), `${l} in ${JSON.stringify(level)}`);
-        assert.ok(level.includes('第 1 格'), JSON.stringify(level));
-        const coins = (await g.settings()).coinsPlayer;
+        await finds('level', [...['流', '星', '花', '園'].map((l) => ['button', l]), ['button', '第 1 格'],
+                              ['button', '顯示一個字，2 金幣'], ['button', '顯示答案，8 金幣'], ['StaticText', `金幣：${coins}`]]);
+        await axe('level');
+        await activate('顯示一個字');
+        await g.waitFrames(3);
+        assert.equal(await live(), `顯示一個字要 2 金幣，你有 ${coins} 金幣。`);
+        await finds('hint window', [['StaticText', '顯示一個字…'], ['button', '好的'], ['button', '不好']]);
+        await axe('hint window');
+        await activate('不好');
+        // Backwards is wrong; each slot, named by its letter, takes it back.
+        for (const l of ['園', '花', '星', '流']) await activate(l);
+        assert.equal(await live(), '答案不對，再試一次。');
+        for (const s of ['第 1 格：園', '第 2 格：花', '第 3 格：星', '第 4 格：流']) await activate(s);
         await activate('流');
         assert.ok((await buttons()).includes('第 1 格：流'), 'the slot is read with its letter');
         for (const l of ['星', '花', '園']) await activate(l);
         await g.sleep(1200);
         await p.screenshot(path.join(t.shots, '22-screen-reader-solved.png'));
         assert.equal((await g.settings()).coinsPlayer, coins + 5, 'the level is solved through the page elements');
+        assert.equal(await live(), `答對了！獲得 5 金幣，共有 ${coins + 5} 金幣。`);
+        await finds('reward', [['StaticText', '2001年…'], ['button', '繼續'], ['StaticText', `金幣：${coins + 5}`]]);
+        await axe('reward');
+        await activate('繼續');
+        await g.waitFrames(10);
+        // The browser's back step, which the first press of the page elements made the game's own.
+        await p.evaluate(() => history.back());
+        await g.waitPage(-11);
+        await g.waitFrames(3);
+        await finds('levels after the solve', [['button', '第 1 題，已答對'], ['button', '第 2 題']]);
+        await activate('主選單');
+        await g.waitPage(-32);
+        await activate('統計');
+        await g.waitPage(11);
+        await finds('stats', [['button', '返回']]);
+        await axe('stats');
+        await activate('返回');
+        await g.waitPage(-32);
+        await activate('字塊遊戲');
+        await p.waitFor(() => window.wpTest.scene() === 'Main', null, 10000);
+        await g.waitFrames(20);
+        await finds('word blocks', [['button', '返回'], ['button', '動物 …']]);
+        await axe('word blocks');
+        await activate('動物');
+        await g.sleep(800);
+        await finds('word blocks board', [['button', '返回']]);
+        await axe('word blocks board');
         assert.deepEqual(await g.engineErrors(), []);
       } finally {
         await phone.close();

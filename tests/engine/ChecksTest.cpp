@@ -13,12 +13,14 @@ namespace {
 using namespace engine;
 using namespace std::string_literals;
 
-TEST(Checks, OnlyPlainWebAddressesOpen) {
+TEST(Checks, OnlyPlainWebAddressesAndTheReportMailOpen) {
     struct Case {
         std::string url;
         bool opens;
+        std::string mail = "report@example.com";
     };
-    // Marked: answers that changed when the engine's and the two backends' rules became this one.
+    // Marked: answers that changed when the engine's and the two backends' rules became this one,
+    // and when mail to the report address was let through.
     const Case cases[] = {
         {"https://example.com/page?a=1", true},
         {"http://example.com", true},
@@ -36,10 +38,21 @@ TEST(Checks, OnlyPlainWebAddressesOpen) {
         {"https://example.com/'x'", false},    // changed: both backends
         {"https://example.com/`x`", false},    // changed: both backends
         {"https://example.com/\0x"s, false},   // changed: the desktop and the browser
+        {"mailto:report@example.com", true},                              // changed: refused before
+        {"mailto:report@example.com?subject=%E5%9B%9E&body=a%0Ab", true},  // changed: refused before
+        {"mailto:report@example.com?subject=a b", false},
+        {"mailto:report@example.com?body=\n", false},
+        {"mailto:other@example.com", false},
+        {"mailto:report@example.com.evil.test", false},
+        {"mailto:report@example.com,other@example.com", false},
+        {"mailto:", false},
+        {"MAILTO:report@example.com", false},
+        {"mailto:", false, ""},
+        {"mailto:report@example.com", false, ""},  // a build without a report address sends no mail
     };
     for (const Case& c : cases) {
-        const std::string refusal = UrlRefusal(c.url);
-        EXPECT_EQ(refusal.empty(), c.opens) << c.url;
+        const std::string refusal = UrlRefusal(c.url, c.mail);
+        EXPECT_EQ(refusal.empty(), c.opens) << c.url << " with the report address \"" << c.mail << "\"";
         if (!c.opens) {
             EXPECT_EQ(refusal.rfind("OpenURL refused \"", 0), 0u) << refusal;
         }

@@ -275,7 +275,9 @@ TEST_F(Lifecycle, TheNextFrameIsDueWhenSomethingIsWaiting) {
         e.time().timeScale = 1;
         for (int i = 0; i < 40 && e.SecondsUntilNextFrame() != kNever; ++i) h.Step(0.1f);
         EXPECT_EQ(e.SecondsUntilNextFrame(), kNever) << c.what << ", once it is done";
-        if (std::string(c.what) == "a delayed destruction") EXPECT_EQ(e.Find("Later"), nullptr);
+        if (std::string(c.what) == "a delayed destruction") {
+            EXPECT_EQ(e.Find("Later"), nullptr);
+        }
     }
 }
 

@@ -135,6 +135,77 @@ TEST(SceneFile, IncludesFieldsFromAContentFileAndInlineFieldsWin) {
     EXPECT_EQ(h.engine().Find("B")->GetComponent<TextMesh>()->text, "inline");
 }
 
+// A fault in an included value is fixed in the include, so the error line names that file; an inline
+// value over it names only the scene file.
+TEST(SceneFile, AFaultInAnIncludedValueNamesTheInclude) {
+    engine::testing::Harness::Options o;
+    o.dataDir = ENGINE_FIXTURES;
+    engine::testing::Harness h(std::move(o));
+    enginetest::RegisterTestTypes(h.registry());
+    struct Case {
+        const char* component;
+        const char* expected;  // part of the error line
+        bool namesInclude;
+    };
+    const Case cases[] = {
+        {R"({"type": "TextMesh", "$include": "text_bad_size.json"})",
+         R"(field "fontSize" in ")" ENGINE_FIXTURES R"(/text_bad_size.json": expected an integer)", true},
+        {R"({"type": "TextMesh", "$include": "text_bad_size.json", "fontSize": "x"})",
+         R"(component "TextMesh", field "fontSize": expected an integer)", false},
+        {R"({"type": "TextMesh", "$include": "counter_dangling.json"})",
+         R"(field "target" in ")" ENGINE_FIXTURES R"(/counter_dangling.json": unknown field)", true},
+        {R"({"type": "Counter", "$include": "counter_dangling.json"})",
+         R"(field "target" in ")" ENGINE_FIXTURES R"(/counter_dangling.json": no object "Nowhere")", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.component);
+        log::Clear();
+        EXPECT_FALSE(h.LoadSceneText(std::string(R"({"objects": [{"name": "A", "components": [)") + c.component +
+                                     "]}]}"));
+        const auto lines = h.Log();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().text.find(c.expected), std::string::npos) << lines.back().text;
+        EXPECT_NE(lines.back().text.find(h.lastScenePath() + "\": object \"A\""), std::string::npos)
+            << lines.back().text;
+        EXPECT_EQ(lines.back().text.find("\" in \"") != std::string::npos, c.namesInclude) << lines.back().text;
+    }
+}
+
+// Plans are made once per file: every later load and copy builds from them, each copy on its own.
+TEST(SceneFile, ALoadedSceneBuildsTheSameOnEveryLoadAndCopy) {
+    engine::testing::Harness::Options o;
+    o.dataDir = ENGINE_FIXTURES;
+    engine::testing::Harness h(std::move(o));
+    enginetest::RegisterTestTypes(h.registry());
+    ASSERT_TRUE(h.LoadSceneText(R"({"objects": [
+      {"name": "A", "layer": 3, "scale": [2, 2], "children": [
+        {"name": "B", "active": false, "components": [{"type": "TextMesh", "$include": "text.json"}]}]}
+    ], "templates": {"T": {"components": [{"type": "TextMesh", "$include": "text.json", "text": "copy"}],
+                           "children": [{"name": "Inner"}]}}})"));
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        if (load == 1) {
+            ASSERT_TRUE(h.engine().LoadSceneFileNow(h.lastScenePath(), "Test"));
+        }
+        GameObject* a = h.engine().Find("A");
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->layer, 3);
+        EXPECT_FLOAT_EQ(a->transform().localScale.z, 1);
+        GameObject* b = h.engine().Find("A/B");
+        ASSERT_NE(b, nullptr);
+        EXPECT_FALSE(b->activeSelf());
+        EXPECT_EQ(b->GetComponent<TextMesh>()->fontSize, 42);
+        GameObject* first = h.engine().Instantiate(h.engine().FindTemplate("T"));
+        GameObject* second = h.engine().Instantiate(h.engine().FindTemplate("T"));
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->name(), "T(Clone)");
+        first->GetComponent<TextMesh>()->text = "changed";
+        EXPECT_EQ(second->GetComponent<TextMesh>()->text, "copy");
+        EXPECT_EQ(second->GetComponent<TextMesh>()->fontSize, 42);
+        EXPECT_NE(second->transform().Find("Inner"), nullptr);
+    }
+}
+
 TEST(SceneFile, BindingsCallTheNamedOperation) {
     engine::testing::Harness h;
     ASSERT_TRUE(h.LoadSceneText(R"({"objects": [

@@ -118,8 +118,8 @@ TEST(TextsChanger, RefreshAppliesANewLanguageAtOnce) {
     EXPECT_EQ(QuizRun::Text(run.Find("AreYouSureWindow(Clone)/TextOk")), "OK");
 }
 
+// Once per load, and again in the next run of the process (whose frames count from 0 again).
 TEST(WordDatabase, MissingLikeButtonIsReportedOnce) {
-    QuizRun run;
     std::ifstream in(QUIZ_FIXTURES "/data/scenes/Quiz.json");
     std::stringstream text;
     text << in.rdbuf();
@@ -129,10 +129,15 @@ TEST(WordDatabase, MissingLikeButtonIsReportedOnce) {
     auto& children = menu["children"];
     for (size_t i = 0; i < children.size(); ++i)
         if (children[i]["name"] == "LikeFacebookButton") children.erase(i);
-    run.store().SetInt("clickedFacebookButton", 1);
-    ASSERT_TRUE(run.h.LoadSceneText(scene.dump(), "Quiz"));
-    run.h.Step();
-    EXPECT_EQ(run.ErrorLines(), 1);
-    EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error, "MENU/LikeFacebookButton"));
-    EXPECT_EQ(run.store().GetInt("coinsPlayer"), 20);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        QuizRun run;
+        engine::log::Clear();
+        run.store().SetInt("clickedFacebookButton", 1);
+        ASSERT_TRUE(run.h.LoadSceneText(scene.dump(), "Quiz"));
+        run.h.Step();
+        EXPECT_EQ(run.ErrorLines(), 1);
+        EXPECT_TRUE(engine::log::Contains(engine::LogLevel::Error, "MENU/LikeFacebookButton"));
+        EXPECT_EQ(run.store().GetInt("coinsPlayer"), 20);
+    }
 }

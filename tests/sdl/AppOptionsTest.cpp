@@ -29,6 +29,29 @@ TEST(AppOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(d->seed, 0);       // shuffles stay random
 }
 
+// --level takes a level, or a shared link whose level the game then judges as the browser would.
+TEST(AppOptionsTest, LevelTakesALevelOrASharedLink) {
+    struct Case {
+        std::string arg, level;
+    };
+    const Case cases[] = {
+        {"Words_Database/3", "Words_Database/3"},
+        {"https://example.com/play/?level=AmericanDramas/1", "AmericanDramas/1"},
+        {"https://example.com/play/?lang=es&level=AmericanDramas/1#x", "AmericanDramas/1"},
+        {"https://example.com/play/?level=", ""},
+        {"nonsense", "nonsense"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto o = AppOptions::Parse({"--level", c.arg}, error);
+        ASSERT_TRUE(o) << error;
+        ASSERT_TRUE(o->level) << c.arg;
+        EXPECT_EQ(*o->level, c.level) << c.arg;
+    }
+    std::string error;
+    EXPECT_FALSE(AppOptions::Parse({}, error)->level);
+}
+
 TEST(AppOptionsTest, RefusesBadArgumentsNamingTheOption) {
     struct Case {
         std::vector<std::string> args;
@@ -39,6 +62,7 @@ TEST(AppOptionsTest, RefusesBadArgumentsNamingTheOption) {
         {{"--size", "0x100"}, "--size: \"0x100\" is not WIDTHxHEIGHT in pixels (for example 720x1152)"},
         {{"--frames", "-3"}, "--frames: \"-3\" is not a whole number of frames >= 1"},
         {{"--replay"}, "--replay needs a value"},
+        {{"--level"}, "--level needs a value"},
         {{"--seed", "0"}, "--seed: \"0\" is not a whole number from 1 to 999999"},
         {{"--seed", "1000000"}, "--seed: \"1000000\" is not a whole number from 1 to 999999"},
         {{"--scene", "../x"}, "--scene: \"../x\" is not a scene name (letters, digits, - and _)"},

@@ -60,7 +60,7 @@ TEST(HitAreas, EveryQuizControlIsAFingerWide) {
         auto* gc = run.Find("Game_Controller")->GetComponent<Game_Controller>();
         ASSERT_EQ(gc->instanciedButtons.size(), 24u);
         std::vector<std::string> quiz = {"GAME/GoMenuButton", "GAME/HelpSolveWord", "GAME/HelpAddLetter",
-                                         "GAME/Image"};
+                                         "GAME/ButtonShare", "GAME/Image"};
         for (const auto& b : gc->instanciedButtons) quiz.push_back(b->name());
         for (const auto& s : gc->instanciedAnswerFields)
             if (s) quiz.push_back(s->name());
@@ -78,7 +78,9 @@ TEST(HitAreas, EveryQuizControlIsAFingerWide) {
         }
         run.h.StepSeconds(1.0f);
         ASSERT_TRUE(gc->win) << gc->word;
-        ExpectFingerWide(run, "reward panel", {"Congratulations(Clone)/Canvas/ButtonNext"});
+        ExpectFingerWide(run, "reward panel",
+                         {"Congratulations(Clone)/Canvas/ButtonNext", "Congratulations(Clone)/Canvas/ButtonShare",
+                          "Congratulations(Clone)/Canvas/ButtonReport"});
         // The stats page; the gift note and the first-run guide over the menu.
         run.Tap("DAILY/buttonStats");
         run.h.Step();

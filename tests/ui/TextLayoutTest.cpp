@@ -43,6 +43,31 @@ TEST(TextLayoutTest, BreaksAtSpacesAroundCjkAndAtNewlines) {
     }
 }
 
+// Chinese line breaking (widths of three characters): a comma, a stop or a closing bracket takes the
+// character before it to the next line rather than opening that line, an opening bracket goes down
+// with what it opens, and a line never ends up empty for it.
+TEST(TextLayoutTest, PunctuationNeitherOpensNorClosesALineWrongly) {
+    struct Case {
+        const char* text;
+        float width;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"甲乙丙，丁", 30, {"甲乙", "丙，丁"}},
+        {"甲乙丙。", 30, {"甲乙", "丙。"}},
+        {"甲乙丙：丁戊己。", 30, {"甲乙", "丙：丁", "戊己。"}},
+        {"甲乙「丙」", 30, {"甲乙", "「丙」"}},
+        {"甲乙丙」", 30, {"甲乙", "丙」"}},
+        {"甲，", 10, {"甲", "，"}},
+        {"甲乙，丙", 30, {"甲乙，", "丙"}},
+        {"one, two, three", 50, {"one,", "two,", "three"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(WrapLines(c.text, c.width, Measure), c.lines);
+    }
+}
+
 // A font's widths need not add up (kerning, rounding per call): the line is measured whole, so a
 // text as wide as its box keeps one line, and one a pixel wider breaks.
 TEST(TextLayoutTest, ALineIsMeasuredWholeNotByItsPieces) {

@@ -10,6 +10,7 @@
 #include "boardgen/Utilities.h"
 #include "content/ContentTypes.h"
 #include "engine/Ads.h"
+#include "engine/ClassValues.h"
 #include "engine/Log.h"
 #include "engine/testing/Harness.h"
 #include "engine/ui/Button.h"
@@ -39,6 +40,7 @@ class WordBlocksRun {
         RegisterQuizTypes(h.registry());
         RegisterShellTypes(h.registry());
         engine::ui::Install(h.engine());
+        engine::class_values::ResetAll();
         std::filesystem::create_directories(h.engine().persistentDataDir());
         for (const auto& e : std::filesystem::directory_iterator(h.engine().persistentDataDir()))
             std::filesystem::remove_all(e.path());

@@ -176,6 +176,9 @@ std::string SamePictureKey(std::string_view emoji) {
 }
 
 struct Place {
+    Place() = default;
+    Place(std::string inCategory, int inLevel, std::string inPicture = {})
+        : category(std::move(inCategory)), level(inLevel), picture(std::move(inPicture)) {}
     std::string category;
     int level = -1;
     std::string picture;  // a picture that belongs to no level (a category's), "" for a level's

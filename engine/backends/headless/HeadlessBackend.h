@@ -48,6 +48,13 @@ public:
         textAnswers.erase(textAnswers.begin());
         return answer;
     }
+    bool ShowsControls() const override { return showsControls; }
+    void ShowControls(const std::vector<AccessibleControl>& list) override {
+        controls = list;
+        ++controlsShown;
+    }
+    void Announce(std::string_view text) override { announcements.emplace_back(text); }
+    void SetTextLanguage(std::string_view tag) override { textLanguage = tag; }
     bool LoadsPictures() const override { return loadsPictures; }
     bool LoadsSounds() const override { return loadsPictures; }
     /// Plays a backend that fetches and decodes atlases and sounds itself (the browser's).
@@ -64,6 +71,13 @@ public:
     std::vector<std::string> openedUrls;
     /// The pulses asked for, in milliseconds.
     std::vector<int> vibrations;
+    /// Keeps an accessibility layer as the browser's does: the controls it was last given.
+    bool showsControls = false;
+    std::vector<AccessibleControl> controls;
+    int controlsShown = 0;
+    /// What the screen reader was told, one entry per frame that told it something.
+    std::vector<std::string> announcements;
+    std::string textLanguage;
     /// What PrefersReducedMotion says (a platform's reduced-motion preference).
     bool reducedMotion = false;
     /// Texts shared, questions asked, and the answers the player will give, in order.

@@ -52,6 +52,8 @@ EM_JS(void, wp_js_upload, (int handle, int w, int h, const uint8_t* pixels), {
 });
 EM_JS(void, wp_js_release, (int handle), { WP.release(handle); });
 EM_JS(void, wp_js_show_controls, (const char* json), { WP.showControls(UTF8ToString(json)); });
+EM_JS(void, wp_js_announce, (const char* text), { WP.announce(UTF8ToString(text)); });
+EM_JS(void, wp_js_text_language, (const char* tag), { document.documentElement.lang = UTF8ToString(tag); });
 EM_JS(void, wp_js_load_picture, (int handle, const char* source), { WP.loadPicture(handle, UTF8ToString(source)); });
 EM_JS(void, wp_js_tint_picture, (int handle, int from, int x, int y, int w, int h, int r, int g, int b), {
     WP.tintPicture(handle, from, x, y, w, h, r, g, b);
@@ -93,6 +95,13 @@ EM_JS(char*, wp_js_parameter, (const char* name, int fragment), {
     return p;
 });
 EM_JS(void, wp_js_forget_fragment, (), { WP.forgetFragment(); });
+EM_JS(int, wp_js_has_parameter, (const char* name), {
+    try {
+        return new URLSearchParams(location.search).has(UTF8ToString(name)) ? 1 : 0;
+    } catch (e) {
+        return 0;
+    }
+});
 EM_JS(void, wp_js_flag, (const char* name, int value), { wpTest[UTF8ToString(name)] = !!value; });
 // clang-format on
 
@@ -549,9 +558,13 @@ bool WebBackend::LoadsPictures() const {
 void WebBackend::ShowControls(const std::vector<AccessibleControl>& controls) {
     auto list = nlohmann::json::array();
     for (const auto& c : controls)
-        list.push_back({c.name, c.rect.x, c.rect.y, c.rect.width, c.rect.height});
+        list.push_back({c.name, c.rect.x, c.rect.y, c.rect.width, c.rect.height, static_cast<int>(c.role)});
     wp_js_show_controls(list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
 }
+
+void WebBackend::Announce(std::string_view text) { wp_js_announce(std::string(text).c_str()); }
+
+void WebBackend::SetTextLanguage(std::string_view tag) { wp_js_text_language(std::string(tag).c_str()); }
 
 bool WebBackend::IsVoicePlaying(int voice) {
     return voice > 0 && wp_js_is_playing(voice) != 0;
@@ -618,6 +631,8 @@ std::string AddressParameter(std::string_view name, bool fragment) {
 std::string PageParameter(std::string_view name) { return AddressParameter(name, false); }
 
 std::string PageFragmentParameter(std::string_view name) { return AddressParameter(name, true); }
+
+bool PageHasParameter(std::string_view name) { return wp_js_has_parameter(std::string(name).c_str()) != 0; }
 
 void ForgetPageFragment() { wp_js_forget_fragment(); }
 

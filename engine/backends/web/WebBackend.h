@@ -63,6 +63,8 @@ class WebBackend : public Backend {
     /// The page keeps a layer of buttons over the canvas, one per control, for screen readers.
     bool ShowsControls() const override { return true; }
     void ShowControls(const std::vector<AccessibleControl>& controls) override;
+    void Announce(std::string_view text) override;
+    void SetTextLanguage(std::string_view tag) override;
     /// Sounds are fetched by the page after the first frame and decoded by Web Audio.
     bool LoadsSounds() const override { return true; }
 
@@ -95,6 +97,8 @@ void RunMainLoop(std::function<double()> frame);
 void ShowClosedScreen();
 /// A parameter of the page address ("?replay=…"), "" when absent.
 std::string PageParameter(std::string_view name);
+/// The page address's query names the parameter, with a value or without ("?level=").
+bool PageHasParameter(std::string_view name);
 /// A parameter of the address's fragment ("#transfer=..."), "" when absent. A fragment never reaches
 /// a server, so a transfer link keeps the player's progress off the host's logs.
 std::string PageFragmentParameter(std::string_view name);

@@ -671,41 +671,89 @@ WP.EV = { down: 1, move: 2, up: 3, touchDown: 4, touchMove: 5, touchUp: 6, touch
 // Key numbers as the C++ half's Key enum counts them.
 WP.KEYS = { Tab: 0, Enter: 1, ' ': 2, Backspace: 3 };
 
-// The layer of page elements over the canvas, one button per control of the page in reading order
-// (name, then x, y, width, height in canvas pixels from the top-left). Screen readers read and press
-// them; the game's own focus ring serves the keyboard, so they take no Tab stop and no pointer.
-WP.showControls = function (json) {
-  var list = JSON.parse(json);
+// The layer of page elements over the canvas, one element per control of the page in reading order
+// (name, then x, y, width, height in canvas pixels from the top-left, then the role: 0 a button, 1 a
+// button that takes no press now, 2 a text). Screen readers read and press them; the game's own focus
+// ring serves the keyboard, so they take no Tab stop and no pointer.
+WP.CONTROL_TAGS = ['button', 'button', 'p'];
+WP.controlLayerOf = function () {
   var layer = WP.controlLayer;
   if (!layer) {
     layer = document.createElement('div');
     layer.id = 'wordpuzzle-controls';
     layer.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;pointer-events:none;';
-    document.body.appendChild(layer);
+    // Inside the page's main landmark, with the canvas they stand for.
+    (WP.canvas.parentNode || document.body).appendChild(layer);
     WP.controlLayer = layer;
   }
+  return layer;
+};
+
+WP.showControls = function (json) {
+  var list = JSON.parse(json);
+  var layer = WP.controlLayerOf();
   var box = WP.canvas.getBoundingClientRect();
   var k = WP.canvas.width ? box.width / WP.canvas.width : 1;
   while (layer.children.length > list.length) layer.removeChild(layer.lastChild);
   list.forEach(function (c, i) {
+    var role = c[5] || 0;
+    var tag = WP.CONTROL_TAGS[role] || 'button';
     var b = layer.children[i];
-    if (!b) {
-      b = document.createElement('button');
-      b.type = 'button';
-      b.tabIndex = -1;
-      b.dataset.index = String(i);
-      b.addEventListener('click', function (e) {
-        e.preventDefault();
-        WP.push(WP.EV.activate, Number(this.dataset.index), null);
-      });
-      layer.appendChild(b);
+    if (b && b.tagName.toLowerCase() !== tag) {
+      layer.removeChild(b);
+      b = null;
     }
+    if (!b) {
+      b = document.createElement(tag);
+      if (tag === 'button') {
+        b.type = 'button';
+        b.tabIndex = -1;
+        b.addEventListener('click', function (e) {
+          e.preventDefault();
+          // A press of the screen reader's is the player's touch: the back step and the audio follow it.
+          WP.gesture();
+          if (this.getAttribute('aria-disabled') !== 'true') WP.push(WP.EV.activate, Number(this.dataset.index), null);
+        });
+      }
+      layer.insertBefore(b, layer.children[i] || null);
+    }
+    b.dataset.index = String(i);
     if (b.textContent !== c[0]) b.textContent = c[0];
+    if (tag === 'button') {
+      if (role === 1) b.setAttribute('aria-disabled', 'true');
+      else b.removeAttribute('aria-disabled');
+    }
+    // Drawn by the canvas: the element is there for its name and place, in the page's own colours.
     b.style.cssText =
       'position:fixed;margin:0;padding:0;border:0;opacity:0;pointer-events:none;overflow:hidden;' +
+      'color:#000;background:#fff;font:12px sans-serif;' +
       'left:' + (box.left + c[1] * k) + 'px;top:' + (box.top + c[2] * k) + 'px;' +
       'width:' + c[3] * k + 'px;height:' + c[4] * k + 'px;';
   });
+};
+
+// A polite live region for what the player would otherwise only see (a solve, a wrong answer, a
+// price). A text said twice running is still a change: it alternates a trailing no-break space.
+WP.liveRegionOf = function () {
+  var live = WP.liveRegion;
+  if (!live) {
+    live = document.createElement('div');
+    live.id = 'wordpuzzle-live';
+    live.setAttribute('role', 'status');
+    live.setAttribute('aria-live', 'polite');
+    live.setAttribute('aria-atomic', 'true');
+    live.style.cssText =
+      'position:fixed;left:0;top:0;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0);' +
+      'clip-path:inset(50%);white-space:nowrap;color:#000;background:#fff;';
+    (WP.canvas.parentNode || document.body).appendChild(live);
+    WP.liveRegion = live;
+  }
+  return live;
+};
+
+WP.announce = function (text) {
+  var live = WP.liveRegionOf();
+  live.textContent = live.textContent === text ? text + '\u00a0' : text;
 };
 
 WP.point = function (e) {
@@ -740,6 +788,8 @@ WP.freeFinger = function () {
 
 WP.listen = function () {
   var c = WP.canvas;
+  // A live region is read only when it was on the page before its text changed.
+  WP.liveRegionOf();
   var touch = function (e) {
     return e.pointerType === 'touch' || e.pointerType === 'pen';
   };
