@@ -25,12 +25,14 @@ int TextSize(engine::Engine& engine) {
     if (!store.HasKey(kTextSizeKey)) return 100;
     const int percent = store.GetInt(kTextSizeKey, -1);
     if (IsTextSize(percent)) return percent;
+    // Another kind of entry reads as the default, whichever default is asked for.
+    const bool integer = percent != -1 || store.GetInt(kTextSizeKey, -2) != -2;
     // Once per value: every page load reads it again.
-    static int reported = 0;
-    if (percent != reported) {
-        reported = percent;
+    const int seen = integer ? percent : -1;
+    if (seen != reportedTextSize) {
+        reportedTextSize = seen;
         engine::log::Error(std::string("Settings: \"") + kTextSizeKey + "\" holds " +
-                           (percent == -1 ? std::string("no integer") : std::to_string(percent)) +
+                           (integer ? std::to_string(percent) : std::string("no integer")) +
                            ", not one of 100, 125, 150; the text stays at 100 %");
     }
     return 100;
