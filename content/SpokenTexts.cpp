@@ -80,6 +80,12 @@ std::string SoundSwitch(int language, bool music, bool on) {
     return std::string(music ? "音樂：" : "音效：") + (on ? "開" : "關");
 }
 
+std::string CalendarSummary(int language, int weeks, int solvedDays) {
+    if (Spanish(language))
+        return "Últimas " + N(weeks) + " semanas: reto diario resuelto " + N(solvedDays) + (solvedDays == 1 ? " día" : " días");
+    return "最近 " + N(weeks) + " 週：每日一題完成 " + N(solvedDays) + " 天";
+}
+
 std::string CoinCount(int language, int coins) {
     return Spanish(language) ? "monedas: " + N(coins) : "金幣：" + N(coins);
 }

@@ -29,6 +29,8 @@ std::string CategoryItem(int language, const std::string& name, int solved, int 
 std::string HintButton(int language, bool wholeAnswer, int price);
 /// The music's or the sounds' switch, and whether it is on.
 std::string SoundSwitch(int language, bool music, bool on);
+/// The stats page's calendar: the days of its weeks with the daily puzzle solved.
+std::string CalendarSummary(int language, int weeks, int solvedDays);
 /// The coin counter.
 std::string CoinCount(int language, int coins);
 

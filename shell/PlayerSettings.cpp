@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Rendering.h"
 #include "engine/SettingsStore.h"
+#include "engine/ui/Focus.h"
 #include "shell/Pages.h"
 
 namespace player_settings {
@@ -149,6 +150,16 @@ void MenuSettings::Refresh() {
     const bool calm = player_settings::CalmMotion(engine());
     SetOption(t.Find("calmMotionSwitch"), calm ? c.on : c.off, calm);
     SetOption(t.Find("settingsDone"), c.done, false);
+    // Screen readers hear each option with what it sets; the backdrop closes the panel.
+    const bool es = pages::Language(engine()) == 1;
+    for (int percent : player_settings::kTextSizes)
+        if (engine::GameObject* b = t.Find("textSize" + std::to_string(percent)))
+            engine::ui::SetAccessibleLabel(*b, std::string(c.textSize) + " " + std::to_string(percent) + "%" +
+                                                   (percent == size ? (es ? ", elegido" : "，已選") : ""));
+    if (engine::GameObject* b = t.Find("calmMotionSwitch"))
+        engine::ui::SetAccessibleLabel(*b, std::string(c.calmMotion) + (es ? ": " : "：") + (calm ? c.on : c.off));
+    if (engine::GameObject* b = t.Find("settingsBackdrop"))
+        engine::ui::SetAccessibleLabel(*b, es ? "Cerrar los ajustes" : "關閉設定");
 }
 
 void MenuSettings::Update() {

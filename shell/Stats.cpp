@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "content/Texts_Changer.h"
+#include "content/SpokenTexts.h"
 #include "content/Word_Database.h"
 #include "engine/Calendar.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
+#include "engine/ui/Focus.h"
 #include "shell/DailyRecord.h"
 #include "shell/Drawn.h"
 #include "shell/Pages.h"
@@ -75,6 +77,8 @@ void Stats::Build() {
         engine::GameObject* card = drawn::Box(e, page, c.name, {c.x, 3.2f, -0.1f}, {2.8f, 1.1f}, kCard, 1, 0.25f);
         drawn::Label(e, card, "Value", {0, 0.15f, -0.01f}, "🔥 " + std::to_string(c.value), 0.42f, kOrange, 2);
         drawn::Label(e, card, "Caption", {0, -0.3f, -0.01f}, c.caption, 0.24f, kInk, 2);
+        // Read as the card's caption and count, without the flame.
+        if (card) engine::ui::SetAccessibleLabel(*card, std::string(c.caption) + " " + std::to_string(c.value));
     }
 
     // Calendar: five weeks, Monday first, ending with this week; solved days filled.
@@ -85,6 +89,11 @@ void Stats::Build() {
         drawn::Label(e, calendar, std::string("Weekday") + std::to_string(col),
                      {static_cast<float>(col - 3) * kStep, 1.3f, -0.01f}, w.weekdays[col], 0.22f, kInk, 2);
     const int first = today - engine::calendar::Weekday(today) - 28;
+    if (calendar)
+        engine::ui::SetAccessibleLabel(
+            *calendar, spoken::CalendarSummary(language, 5, static_cast<int>(std::count_if(solved.begin(), solved.end(), [&](int d) {
+                                                   return d >= first && d <= today;
+                                               }))));
     for (int i = 0; i < 35; ++i) {
         const int day = first + i;
         const bool done = std::binary_search(solved.begin(), solved.end(), day);
@@ -112,6 +121,9 @@ void Stats::Build() {
         drawn::Label(e, card, "Value", {0, 0.13f, -0.01f}, std::to_string(std::max(0, store.GetInt(c.key, 0))),
                      0.36f, kPurple, 2);
         drawn::Label(e, card, "Caption", {0, -0.27f, -0.01f}, c.caption, 0.2f, kInk, 2);
+        if (card)
+            engine::ui::SetAccessibleLabel(*card, std::string(c.caption) + " " +
+                                                      std::to_string(std::max(0, store.GetInt(c.key, 0))));
     }
 
     // Levels solved per category, two columns.
@@ -133,6 +145,7 @@ void Stats::Build() {
         const engine::Vector3 at{row % 2 == 0 ? -1.5f : 1.5f, -2.5f - 0.5f * static_cast<float>(row / 2), -0.1f};
         engine::GameObject* item = drawn::Box(e, page, "Category" + child->name(), at, {2.9f, 0.42f}, kCard, 1, 0.2f);
         drawn::Label(e, item, "Text", {0, 0, -0.01f}, label, 0.2f, kInk, 2);
+        if (item) engine::ui::SetAccessibleLabel(*item, label);
         ++row;
     }
 }

@@ -87,12 +87,11 @@ std::vector<bool> AllButTheFirst() {
 // answer. One entry per frame that told something.
 TEST(ScreenReader, AnnouncesWhatThePlayerOtherwiseOnlySees) {
     struct Said {
-        const char* event;
-        std::string chinese;
-        std::string spanish;
+        std::string event, chinese, spanish;
     };
-    Said table[] = {
-        {"the category's page opens", "台灣劇：已答對 9 題，共 {n} 題。", "Dramas de Taiwán: 9 de {n} resueltas."},
+    // The first row's count of levels is the shipped category's.
+    const std::vector<Said> table = {
+        {"the category's page opens", "台灣劇：已答對 9 題，共 N 題。", "Dramas de Taiwán: 9 de N resueltas."},
         {"the whole answer, with 1 coin", "金幣不足：顯示答案要 8 金幣，你只有 1 金幣。",
          "No tienes las monedas necesarias: resolver el puzzle cuesta 8 monedas y tienes 1."},
         {"the one-letter hint offered", "顯示一個字要 2 金幣，你有 20 金幣。", "Mostrar una letra cuesta 2 monedas; tienes 20 monedas."},
@@ -108,8 +107,6 @@ TEST(ScreenReader, AnnouncesWhatThePlayerOtherwiseOnlySees) {
         run.store().SetInt("numberLanguae", language);
         run.StoreSolved("Words_Database", AllButTheFirst());
         ASSERT_TRUE(run.LoadShipped());
-        for (std::string* text : {&table[0].chinese, &table[0].spanish})
-            if (auto at = text->find("{n}"); at != std::string::npos) text->replace(at, 3, run.Levels());
         EXPECT_EQ(run.h.backend().textLanguage, language == 1 ? "es" : "zh-Hant");
         auto& said = run.h.backend().announcements;
         run.TapControl("MENU/buttonPlay");
@@ -139,9 +136,12 @@ TEST(ScreenReader, AnnouncesWhatThePlayerOtherwiseOnlySees) {
         run.Spell(run.Missing());
         ASSERT_TRUE(run.Level().win) << run.Level().word;
 
-        ASSERT_EQ(said.size(), std::size(table)) << ::testing::PrintToString(said);
-        for (size_t i = 0; i < said.size(); ++i)
-            EXPECT_EQ(said[i], language == 1 ? table[i].spanish : table[i].chinese) << table[i].event;
+        ASSERT_EQ(said.size(), table.size()) << ::testing::PrintToString(said);
+        for (size_t i = 0; i < said.size(); ++i) {
+            std::string expected = language == 1 ? table[i].spanish : table[i].chinese;
+            if (i == 0) expected.replace(expected.find(" N "), 3, " " + run.Levels() + " ");
+            EXPECT_EQ(said[i], expected) << table[i].event;
+        }
         EXPECT_EQ(run.ErrorLines(), 0);
     }
 }
@@ -169,9 +169,31 @@ TEST(ScreenReader, ItemsAreNamedWithTheirStateWhereTheyAreDrawn) {
         run.TapControl("MENU/musicButton", 0.1f);
         EXPECT_TRUE(run.Shown(music + (on ? (es ? "desactivada" : "關") : (es ? "activada" : "開")))) << run.ShownNames();
 
+        // The settings panel's options say what they set and which is chosen.
+        run.TapControl("MENU/settingsButton", 0.2f);
+        for (const char* name : {es ? "Tamaño del texto 100%, elegido" : "文字大小 100%，已選",
+                                 es ? "Tamaño del texto 150%" : "文字大小 150%",
+                                 es ? "Menos movimiento: Desactivado" : "減少動態效果：關閉",
+                                 es ? "Cerrar los ajustes" : "關閉設定"})
+            EXPECT_TRUE(run.Shown(name)) << name << " in " << run.ShownNames();
+        run.TapControl("SettingsPanel(Clone)/settingsDone", 0.2f);
+
+        // The stats page's cards are read as texts, the calendar by what it shows.
+        run.TapControl("DAILY/buttonStats");
+        run.h.StepFrames(2);
+        for (const std::string& text : {std::string(es ? "Racha 0" : "連續天數 0"), std::string(es ? "Pistas 0" : "已買提示 0"),
+                                        std::string(es ? "Últimas 5 semanas: reto diario resuelto 0 días" : "最近 5 週：每日一題完成 0 天"),
+                                        (es ? "Dramas de Taiwán  1/" : "台灣劇  1/") + run.Levels()}) {
+            const engine::AccessibleControl* card = run.Shown(text);
+            ASSERT_TRUE(card) << text << " in " << run.ShownNames();
+            EXPECT_EQ(card->role, Role::Text);
+        }
+        run.TapControl("STATS/StatsBack");
+
         run.TapControl("MENU/buttonPlay");
         run.h.StepFrames(2);
-        const engine::AccessibleControl* open = run.Shown(es ? "Dramas de Taiwán, 1 de " + run.Levels() + " resueltas" : "台灣劇，已答對 1／" + run.Levels());
+        const engine::AccessibleControl* open =
+            run.Shown(es ? "Dramas de Taiwán, 1 de " + run.Levels() + " resueltas" : "台灣劇，已答對 1／" + run.Levels());
         ASSERT_TRUE(open) << run.ShownNames();
         EXPECT_EQ(open->role, Role::Button);
         const engine::AccessibleControl* locked =
@@ -258,3 +280,4 @@ TEST(ScreenReader, AnItemScrolledOutOfViewIsListedAndScrolledInWhenPressed) {
         EXPECT_EQ(run.ErrorLines(), 0);
     }
 }
+

@@ -135,16 +135,20 @@ TEST(SharedLink, TheBackKeyLeavesAChallengeForTheMenu) {
     EXPECT_EQ(RefreshQuizSelectionLevels::levelSelected, -1) << "the level chosen before the link";
 }
 
-// A link that names no level, or one the content does not have: the menu stays, with one line on
-// screen and one error line.
+// A link that names no level, or one the content does not have (one past its last level, counted
+// from the shipped content): the menu stays, with one line on screen and one error line.
 TEST(SharedLink, ABadLinkOpensTheMenuWithOneLine) {
     const char* links[] = {"", "Words_Database", "Words_Database/", "/0", "NoSuchCategory/0",
-                           "Words_Database/9999", "Words_Database/-1", "Words_Database/00001", "../x/0",
-                           "Words_Database/0/1"};
-    for (const char* link : links) {
-        SCOPED_TRACE(link);
+                           "Words_Database/{past the last}", "Words_Database/-1", "Words_Database/00001",
+                           "../x/0", "Words_Database/0/1"};
+    for (const char* l : links) {
         ShareRun run;
         ASSERT_TRUE(run.LoadShipped());
+        ASSERT_GT(run.LevelsOf("Words_Database"), 0);
+        std::string link = l;
+        if (const size_t at = link.find("{past the last}"); at != std::string::npos)
+            link.replace(at, std::string("{past the last}").size(), std::to_string(run.LevelsOf("Words_Database")));
+        SCOPED_TRACE(link);
         const int errors = run.ErrorLines();
         EXPECT_EQ(LevelShare::OpenLink(run.e(), link), LevelShare::Opened::Refused);
         run.h.Step();

@@ -52,6 +52,13 @@ struct ShellRun {
     engine::SettingsStore& store() { return h.engine().settings(); }
     engine::GameObject* Find(const std::string& path) { return h.engine().Find(path); }
     std::string Text(const std::string& path) { return Texts_Changer::GetText(Find(path)); }
+    /// How many levels a loaded category has: the shipped content grows by appended levels, so tests
+    /// count them rather than fix a number; -1 when the category is not loaded.
+    int LevelsOf(const std::string& category) {
+        engine::GameObject* go = Find("DATABASES/" + category);
+        const auto* db = go ? go->GetComponent<Word_Database>() : nullptr;
+        return db ? static_cast<int>(db->words_List.size()) : -1;
+    }
     float CameraX() {
         engine::GameObject* cam = Find("Main Camera");
         return cam ? cam->transform().position().x : 1e9f;
