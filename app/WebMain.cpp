@@ -15,6 +15,7 @@
 
 #include "GameRegistry.h"
 #include "boardgen/Utilities.h"
+#include "shell/PlayerSettings.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Files.h"
@@ -163,6 +164,10 @@ struct WebGame {
             const auto* focus = engine->GetSystem<engine::ui::FocusSystem>();
             const engine::GameObject* go = focus ? focus->focused() : nullptr;
             return go ? nlohmann::json(go->path()).dump(-1, ' ', false, kReplace) : std::string();
+        }
+        if (what == "reading") {
+            return nlohmann::json{{"textScale", engine->textScale()}, {"calmMotion", engine->calmMotion()}}
+                .dump(-1, ' ', false, kReplace);
         }
         if (what == "pictures") {
             const auto st = backend->cacheStats();
@@ -342,6 +347,8 @@ int main() {
     game.engine = std::make_unique<engine::Engine>(
         std::move(backend), engine::SettingsStore::Open(web::kPersistentDir), MakeGameRegistry(), eo);
     engine::ui::Install(*game.engine);
+    // Before the first scene, which need not be the menu's.
+    player_settings::Apply(*game.engine);
     transfer::InstallPanel(*game.engine);
     Stored().base = StoredProgress::Current(game.engine->settings());  // as read from the browser's storage
     if (!game.engine->LoadSceneFileNow(SceneFile(scene), scene)) {

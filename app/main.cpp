@@ -24,6 +24,7 @@
 #include "progress/TransferPanel.h"
 #include "progress/TransferProgress.h"
 #include "shell/LevelShare.h"
+#include "shell/PlayerSettings.h"
 
 namespace {
 
@@ -168,6 +169,8 @@ int main(int argc, char** argv) {
     RegisterBoardgenTypes(*registry);
     engine::Engine game(std::move(backend), std::move(settings), registry, eo);
     engine::ui::Install(game);
+    // Before the first scene, which need not be the menu's.
+    player_settings::Apply(game);
     transfer::InstallPanel(game);
     if (!game.LoadSceneFileNow(assets + "/scenes/" + opt.scene + ".json", opt.scene)) {
         const auto lines = engine::log::Lines();

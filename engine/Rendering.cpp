@@ -111,16 +111,18 @@ Vector2 LabelCentre(Vector2 point, TextAnchor anchor, Vector2 measured) {
 
 }  // namespace
 
-float TextMesh::BasePixels(const RenderContext& ctx) const {
-    const Transform::World w = transform().WorldOf({0, 0, 0});
-    return characterSize * static_cast<float>(fontSize) / 10.0f * std::fabs(w.scale.y) * ctx.pixelsPerUnit;
+float TextMesh::BasePixels(const RenderContext& ctx, float worldScaleY) const {
+    return characterSize * static_cast<float>(fontSize) / 10.0f * std::fabs(worldScaleY) * ctx.pixelsPerUnit;
 }
 
 float TextMesh::DrawnPixels(const RenderContext& ctx) const {
-    const float basePx = BasePixels(ctx);
+    const Transform::World w = transform().WorldOf({0, 0, 0});
+    return Measure(ctx, BasePixels(ctx, w.scale.y), ctx.ToScreen(w.point));
+}
+
+float TextMesh::Measure(const RenderContext& ctx, float basePx, Vector2 point) const {
     Backend& backend = ctx.engine.backend();
     const float textScale = ctx.engine.textScale();
-    const Vector2 point = ctx.ToScreen(transform().WorldOf({0, 0, 0}).point);
     // Only a grown label depends on where it stands (a label that moves is measured once at its size).
     if (measuredBy_ == &backend && measuredVersion_ == backend.measureVersion() && measuredBasePx_ == basePx &&
         measuredScale_ == textScale && (textScale <= 1 || measuredPoint_ == point) && measuredText_ == text)
@@ -128,10 +130,12 @@ float TextMesh::DrawnPixels(const RenderContext& ctx) const {
     float fontPx = basePx;
     const GameObject* parent = transform().parent();
     const auto* over = parent ? parent->GetComponent<TextMesh>() : nullptr;
-    if (!growsWithTextSize) {
-    } else if (over && over->BasePixels(ctx) > 0) {
+    if (!growsWithTextSize || !(textScale > 1)) {
+    } else if (over) {
         // A shadow under a label grows with it.
-        fontPx = basePx * over->DrawnPixels(ctx) / over->BasePixels(ctx);
+        const Transform::World ow = over->transform().WorldOf({0, 0, 0});
+        const float overBase = over->BasePixels(ctx, ow.scale.y);
+        if (overBase > 0) fontPx = basePx * over->Measure(ctx, overBase, ctx.ToScreen(ow.point)) / overBase;
     } else {
         // A grown label stays on its sprite: the sprite, not the label, keeps the page's layout.
         const ScreenBox room = LabelRoom(*this, ctx);
@@ -159,10 +163,11 @@ float TextMesh::DrawnPixels(const RenderContext& ctx) const {
 void TextMesh::Draw(RenderContext& ctx) const {
     if (text.empty() || color.a <= 0) return;
     const Transform::World w = transform().WorldOf({0, 0, 0});
-    if (BasePixels(ctx) < 0.5f) return;
-    const float fontPx = DrawnPixels(ctx);
-    const Vector2 measured = measured_;
+    const float basePx = BasePixels(ctx, w.scale.y);
+    if (basePx < 0.5f) return;
     const Vector2 point = ctx.ToScreen(w.point);
+    const float fontPx = Measure(ctx, basePx, point);
+    const Vector2 measured = measured_;
     DrawItem item;
     item.kind = DrawItem::Kind::Text;
     item.objectPath = gameObject()->sharedPath();

@@ -104,7 +104,10 @@ class TextMesh : public Renderer {
     mutable std::string measuredText_;
     mutable float measuredPx_ = -1, measuredBasePx_ = -1, measuredScale_ = -1;
     mutable Vector2 measuredPoint_{-1e9f, -1e9f};
-    float BasePixels(const RenderContext& ctx) const;
+    // The author's pixel size, for the label's world scale on y.
+    float BasePixels(const RenderContext& ctx, float worldScaleY) const;
+    // The pixel size for a base size and a place on screen, measured again only when they change.
+    float Measure(const RenderContext& ctx, float basePx, Vector2 point) const;
     mutable const Backend* measuredBy_ = nullptr;
     mutable unsigned long long measuredVersion_ = 0;
     mutable Vector2 measured_;

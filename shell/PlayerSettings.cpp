@@ -26,12 +26,14 @@ int TextSize(engine::Engine& engine) {
     if (!store.HasKey(kTextSizeKey)) return 100;
     const int percent = store.GetInt(kTextSizeKey, -1);
     if (IsTextSize(percent)) return percent;
+    // Another kind of entry reads as the default, whichever default is asked for.
+    const bool integer = percent != -1 || store.GetInt(kTextSizeKey, -2) != -2;
     // Once per value: every page load reads it again.
-    static int reported = 0;
-    if (percent != reported) {
-        reported = percent;
+    const int seen = integer ? percent : -1;
+    if (seen != reportedTextSize) {
+        reportedTextSize = seen;
         engine::log::Error(std::string("Settings: \"") + kTextSizeKey + "\" holds " +
-                           (percent == -1 ? std::string("no integer") : std::to_string(percent)) +
+                           (integer ? std::to_string(percent) : std::string("no integer")) +
                            ", not one of 100, 125, 150; the text stays at 100 %");
     }
     return 100;
@@ -74,10 +76,11 @@ struct Captions {
     const char* on;
     const char* off;
     const char* done;
+    const char* close;
 };
-constexpr Captions kChinese{"設定", "設定", "文字大小", "減少動態效果", "開啟", "關閉", "完成"};
+constexpr Captions kChinese{"設定", "設定", "文字大小", "減少動態效果", "開啟", "關閉", "完成", "關閉設定"};
 constexpr Captions kSpanish{"Ajustes", "Ajustes", "Tamaño del texto", "Menos movimiento", "Activado",
-                            "Desactivado", "Listo"};
+                            "Desactivado", "Listo", "Cerrar ajustes"};
 
 const Captions& CaptionsOf(engine::Engine& engine) {
     return pages::Language(engine) == 1 ? kSpanish : kChinese;
@@ -139,6 +142,8 @@ void MenuSettings::Refresh() {
     SetLabel(t.Find("Title"), c.title);
     SetLabel(t.Find("TextSizeLabel"), c.textSize);
     SetLabel(t.Find("CalmMotionLabel"), c.calmMotion);
+    // Not drawn: the name screen readers give the backdrop, which closes the panel.
+    SetLabel(t.Find("settingsBackdrop/Name"), c.close);
     const int size = player_settings::TextSize(engine());
     for (int percent : player_settings::kTextSizes)
         SetOption(t.Find("textSize" + std::to_string(percent)), std::to_string(percent) + "%", percent == size);

@@ -13,6 +13,8 @@ inline constexpr const char* kTextSizeKey = "textSize";
 /// Calm motion: 1 on, anything else off (an integer entry).
 inline constexpr const char* kCalmMotionKey = "calmMotion";
 inline constexpr int kTextSizes[] = {100, 125, 150};
+/// The bad stored text size last reported (0: none), so that each is said once.
+inline int reportedTextSize = 0;
 
 /// The stored text size; 100, with one error line per bad value seen, when what is stored is not one
 /// of kTextSizes (the stored value is left as it is until the player chooses).

@@ -31,6 +31,7 @@ void RegisterShellTypes(engine::TypeRegistry& registry) {
         DailyPuzzle::ResetClassValues();
         LevelShare::challenge = false;
         FirstRunGuide::showOnFirstStart = false;
+        player_settings::reportedTextSize = 0;
         TurnYourPhone::showing = false;
     });
     registry.Register<Menu>("Menu")

@@ -66,8 +66,10 @@ ElementSizes Sizes(const RectTransform& rt, int axis) {
         const float min = axis == 0 ? le->minWidth : le->minHeight;
         const float pref = axis == 0 ? le->preferredWidth : le->preferredHeight;
         const float flex = axis == 0 ? le->flexibleWidth : le->flexibleHeight;
-        if (min >= 0) out.min = min;
-        if (pref >= 0) out.preferred = pref;
+        // A row that holds text (a list's item) is as much taller as its text is larger.
+        const float grow = axis == 1 && le->heightGrowsWithTextSize ? le->engine().textScale() : 1.0f;
+        if (min >= 0) out.min = min * grow;
+        if (pref >= 0) out.preferred = pref * grow;
         if (flex >= 0) out.flexible = flex;
     }
     out.preferred = std::max(out.min, out.preferred);

@@ -26,6 +26,8 @@ class LayoutElement : public Component {
     float preferredWidth = -1, preferredHeight = -1;
     /// Share of the space left over, relative to the siblings'.
     float flexibleWidth = -1, flexibleHeight = -1;
+    /// minHeight and preferredHeight grow with the player's text size (a list's row of text).
+    bool heightGrowsWithTextSize = false;
 };
 
 /// Inner margins of a layout group, in canvas units.

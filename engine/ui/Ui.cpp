@@ -393,7 +393,8 @@ void RegisterTypes(TypeRegistry& registry) {
         .Field("preferredWidth", &LayoutElement::preferredWidth, kLayoutInput)
         .Field("preferredHeight", &LayoutElement::preferredHeight, kLayoutInput)
         .Field("flexibleWidth", &LayoutElement::flexibleWidth, kLayoutInput)
-        .Field("flexibleHeight", &LayoutElement::flexibleHeight, kLayoutInput);
+        .Field("flexibleHeight", &LayoutElement::flexibleHeight, kLayoutInput)
+        .Field("heightGrowsWithTextSize", &LayoutElement::heightGrowsWithTextSize, kLayoutInput);
     registry.Register<HorizontalLayoutGroup>("HorizontalLayoutGroup")
         .Field("padding", &HorizontalLayoutGroup::padding, kLayoutInput)
         .Field("childAlignment", &HorizontalLayoutGroup::childAlignment, kLayoutInput)

@@ -884,6 +884,69 @@ export const steps = [
     },
   },
   {
+    // Page zoom is the player's: the page allows it, the canvas keeps its own gestures, and a zoomed page
+    // still taps what is under the finger. The settings panel's text size and calm motion, and the
+    // system's reduced-motion preference, reach the game.
+    name: 'a zoomed page taps what is under the finger; text size and calm motion from the settings and the system',
+    engines: ['chromium'],
+    needs: ['cdp', 'contexts'],
+    async run(t) {
+      const phone = await t.driver.newPhone({});
+      try {
+        const p = await phone.newPage();
+        const g = new Game(p);
+        const cdp = await p.page.createCDPSession();
+        await p.goto(t.server.url + GUIDE_SEEN);
+        await g.waitReady();
+        const page = await p.evaluate(() => ({
+          viewport: document.querySelector('meta[name=viewport]').content,
+          canvas: getComputedStyle(document.getElementById('canvas')).touchAction,
+        }));
+        assert.ok(!/user-scalable\s*=\s*(no|0)|maximum-scale\s*=\s*1(\.0*)?(,|$)/.test(page.viewport), page.viewport);
+        // The canvas (it fills the page) keeps its own gestures: a touch's start stays cancelable.
+        assert.equal(page.canvas, 'none', 'the canvas keeps its own gestures');
+        // Zoomed in as a pinch leaves it: a tap still lands on the control it touches.
+        await cdp.send('Emulation.setPageScaleFactor', {pageScaleFactor: 1.5});
+        await g.waitFrames(3);
+        const scale = await p.evaluate(() => visualViewport.scale);
+        t.figures.zoomedPageScale = scale;
+        assert.ok(scale > 1.2, `the page did not zoom (scale ${scale})`);
+        // A touch's point is given, as the page's events report it, in the layout's CSS pixels, whatever
+        // part of the page the zoom shows; the game maps it through the canvas's own rectangle.
+        await g.tapObject('MENU/buttonPlay');
+        await g.waitPage(-22);
+        await p.screenshot(path.join(t.shots, '23-zoomed-categories.png'));
+        await cdp.send('Emulation.setPageScaleFactor', {pageScaleFactor: 1});
+        await g.waitFrames(3);
+        await g.tapObject('CATEGORY_SELECTION/GoToMenu');
+        await g.waitPage(-32);
+
+        const reading = () => g.hook(() => window.wpTest.query('reading'));
+        assert.deepEqual(await reading(), {textScale: 1, calmMotion: false});
+        await g.tapObject('MENU/settingsButton');
+        await g.tapObject('SettingsPanel(Clone)/textSize150');
+        await g.tapObject('SettingsPanel(Clone)/calmMotionSwitch');
+        await g.waitFrames(3);
+        await p.screenshot(path.join(t.shots, '24-settings-150.png'));
+        assert.deepEqual(await reading(), {textScale: 1.5, calmMotion: true});
+        const stored = await g.settings();
+        assert.equal(stored.textSize, 150);
+        assert.equal(stored.calmMotion, 1);
+        // The player's switch off again: the system's preference alone calms the motion.
+        await g.tapObject('SettingsPanel(Clone)/calmMotionSwitch');
+        assert.equal((await reading()).calmMotion, false);
+        await cdp.send('Emulation.setEmulatedMedia', {features: [{name: 'prefers-reduced-motion', value: 'reduce'}]});
+        assert.equal((await reading()).calmMotion, true);
+        await g.tapObject('SettingsPanel(Clone)/settingsDone');
+        await g.waitFrames(3);
+        await p.screenshot(path.join(t.shots, '25-menu-150.png'));
+        assert.deepEqual(await g.engineErrors(), []);
+      } finally {
+        await phone.close();
+      }
+    },
+  },
+  {
     // Only Chromium's automation can set a quota.
     name: 'a full storage quota: one line, a note to the player, and the game plays on',
     engines: ['chromium'],

@@ -151,3 +151,34 @@ TEST(Keyboard, TabWalksTheControlsInReadingOrder) {
     run.h.TapScreen({1, 1});
     EXPECT_EQ(run.Ring().width, 0) << "a tap of the player's own takes the ring away";
 }
+
+// The settings panel from the keyboard: its controls take the Tab, the menu's under its backdrop do
+// not, and each has a name a screen reader can say.
+TEST(Keyboard, TheSettingsPanelIsPlayedByKeyboardAndNamed) {
+    KeyboardRun run;
+    ASSERT_TRUE(run.LoadShipped());
+    ASSERT_TRUE(run.TabTo("MENU/settingsButton"));
+    EXPECT_EQ(engine::ui::AccessibleName(*run.Find("MENU/settingsButton")), "⚙️ 設定");
+    run.Activate();
+    ASSERT_NE(run.Find("SettingsPanel(Clone)"), nullptr);
+    std::vector<std::string> order, names;
+    for (const auto& c : engine::ui::ReadingOrder(engine::ui::Controls(run.e()))) {
+        order.push_back(c.object->name());
+        names.push_back(engine::ui::AccessibleName(*c.object));
+    }
+    // The backdrop (it closes the panel) reaches the top of the screen: it reads first.
+    const std::vector<std::string> expected = {"settingsBackdrop", "textSize100", "textSize125", "textSize150",
+                                               "calmMotionSwitch", "settingsDone"};
+    EXPECT_EQ(order, expected);
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_NE(names[i], order[i]) << "a control named by its object";
+    ASSERT_TRUE(run.TabTo("SettingsPanel(Clone)/textSize125"));
+    run.Activate();
+    EXPECT_EQ(run.store().GetInt("textSize"), 125);
+    ASSERT_TRUE(run.TabTo("SettingsPanel(Clone)/calmMotionSwitch"));
+    run.Press(Key::Space);
+    run.h.Step();
+    EXPECT_TRUE(run.e().calmMotion());
+    ASSERT_TRUE(run.TabTo("SettingsPanel(Clone)/settingsDone"));
+    run.Activate();
+    EXPECT_EQ(run.Find("SettingsPanel(Clone)"), nullptr);
+}

@@ -77,7 +77,7 @@ const Setting kSettings[] = {
      R"({"text": "several short words that wrap, and more of them than one line of the column holds"})"},
     {"sized by itself", Place::SizedByItself, R"({"text": "several short words that wrap"})"},
     {"in a loose row", Place::InLooseRow, R"({"text": "words"})"},
-    {"in a roomy column", Place::InRoomyColumn, "{}"},
+    {"in a roomy column", Place::InRoomyColumn, R"({"preferredHeight": 45})"},
     {"loose, in a roomy column", Place::InRoomyColumn,
      R"({"childForceExpandWidth": false, "childForceExpandHeight": false, "childControlWidth": false,
          "constraint": "FixedColumnCount", "cellSize": [30, 30]})"},
@@ -99,6 +99,8 @@ struct Tree {
     Tree(const TypeInfo& type, const Setting& setting) {
         RegisterTypes(h.registry());
         Engine& e = h.engine();
+        // A grown text size, so that a field read only then (a row that grows with it) moves something.
+        e.SetTextScale(1.25f);
         std::shared_ptr<Component> made = type.create();
         const bool isCanvas = dynamic_cast<Canvas*>(made.get()) != nullptr;
         const bool isRect = dynamic_cast<RectTransform*>(made.get()) != nullptr;

@@ -86,3 +86,39 @@ TEST(TextLayoutTest, MalformedBytesAreSkippedNotReadPast) {
 }
 
 }  // namespace
+
+// A grown text takes the largest size its box holds, between its own size and the grown one; a box
+// that holds no more keeps its own size, however small it is.
+TEST(TextLayoutTest, AGrownTextTakesWhatItsBoxHolds) {
+    // Each code point half an em wide; lines 1.25 em apart.
+    const auto measure = [](std::string_view s, float px) {
+        float w = 0;
+        for (size_t i = 0; i < s.size();) {
+            engine::utf8::Next(s, i);
+            w += px / 2;
+        }
+        return engine::Vector2{w, px * 1.25f};
+    };
+    struct Case {
+        const char* text;
+        float boxW, boxH;
+        bool wrap;
+        float low, high;  // where the size chosen from 20 to 30 px must fall
+    };
+    const Case cases[] = {
+        {"abcd", 100, 40, false, 30, 30},       // room for the whole growth
+        {"abcd", 40, 40, false, 20, 20},        // exactly its own size fits: it stays
+        {"abcd", 30, 40, false, 20, 20},        // not even its own size fits: it is not shrunk
+        {"abcd", 50, 40, false, 24.4f, 25},     // the width stops it at 25 px
+        {"ab cd", 30, 60, true, 25.6f, 26.7f},  // two lines, 1.25 em apart, stop it at 26.7 px
+        {"ab cd", 30, 200, true, 30, 30},       // wrapped, each word on a line of its own
+    };
+    for (const Case& c : cases) {
+        const float px = engine::ui::GrownTextSize(20, 30, [&](float size) {
+            return engine::ui::TextFitsBox(c.text, size, c.boxW, c.boxH, c.wrap, measure);
+        });
+        EXPECT_GE(px, c.low) << c.text << " in " << c.boxW << "x" << c.boxH;
+        EXPECT_LE(px, c.high) << c.text << " in " << c.boxW << "x" << c.boxH;
+        if (px > 20) EXPECT_TRUE(engine::ui::TextFitsBox(c.text, px, c.boxW, c.boxH, c.wrap, measure));
+    }
+}

@@ -29,6 +29,7 @@ EM_JS(void, fake_reset, (int noCanvas), {
     WP.canvasSize = [300, 600];
     WP.noCanvas = !!noCanvas;
     WP.widthScale = 1;
+    WP.reducesMotion = false;
 });
 EM_JS(void, fake_push_event, (int kind, int id, float x, float y), { WP.events.push(kind, id, x, y); });
 EM_JS(void, fake_canvas_size, (int w, int h), { WP.canvasSize = [w, h]; });
@@ -39,6 +40,7 @@ EM_JS(void, fake_font_arrives, (), {
     WP.widthScale = 2;
     WP.fontsChanged = true;
 });
+EM_JS(void, fake_reduce_motion, (int on), { WP.reducesMotion = !!on; });
 // clang-format on
 
 namespace {
@@ -435,6 +437,16 @@ TEST(WebBackend, LinksSoundsStorageAndClock) {
 
     for (int i = 0; i < 3; ++i) b->Present({});
     EXPECT_DOUBLE_EQ(b->WallClockMs(), 50.0) << "a fixed step: the clock follows the frames";
+}
+
+// The page's reduced-motion preference is read at each ask: a player may change it while playing.
+TEST(WebBackend, ThePagesReducedMotionPreferenceIsReadEachTime) {
+    auto b = Start();
+    EXPECT_FALSE(b->PrefersReducedMotion());
+    fake_reduce_motion(1);
+    EXPECT_TRUE(b->PrefersReducedMotion());
+    fake_reduce_motion(0);
+    EXPECT_FALSE(b->PrefersReducedMotion());
 }
 
 // The address is outside input: it may name a packaged replay, never another file.

@@ -31,6 +31,10 @@ var WP = (Module.WP = {
   tintPicture: function (h, from, x, y, w, hh, r, g, b) {
     WP.rec('tintPicture', h, from, x, y, w, hh, r, g, b);
   },
+  reducesMotion: false,
+  reducedMotion: function () {
+    return WP.reducesMotion;
+  },
   // Half an em per code point; lines 1.25 em apart.
   lineWidth: function (line, px) {
     return (Array.from(line).length * px * (WP.widthScale || 1)) / 2;

@@ -70,6 +70,7 @@ EM_JS(void, wp_js_draw_text, (const char* text, int px, int align, float cx, flo
 EM_JS(double, wp_js_line_width, (const char* line, int px), { return WP.lineWidth(UTF8ToString(line), px); });
 EM_JS(int, wp_js_line_height, (int px), { return WP.lineHeight(px); });
 EM_JS(void, wp_js_vibrate, (int ms), { WP.vibrate(ms); });
+EM_JS(int, wp_js_reduced_motion, (), { return WP.reducedMotion() ? 1 : 0; });
 EM_JS(void, wp_js_frame_drawn, (const char* shots), { WP.frameDrawn(UTF8ToString(shots)); });
 EM_JS(int, wp_js_play, (const char* path, int loop, float volume), {
     return WP.play(UTF8ToString(path), loop, volume);
@@ -478,6 +479,9 @@ int WebBackend::screenHeight() const {
 }
 void WebBackend::Vibrate(int milliseconds) {
     wp_js_vibrate(milliseconds);
+}
+bool WebBackend::PrefersReducedMotion() const {
+    return wp_js_reduced_motion() != 0;
 }
 
 float WebBackend::pixelRatio() const {

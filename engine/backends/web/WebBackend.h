@@ -37,6 +37,8 @@ class WebBackend : public Backend {
     float pixelRatio() const override;
     /// navigator.vibrate where the browser has it (Chromium on Android); the others have none.
     void Vibrate(int milliseconds) override;
+    /// The page's prefers-reduced-motion media query, read at each call (the player may change it).
+    bool PrefersReducedMotion() const override;
     /// Draws the passes in order; screenshots requested before are taken from this frame.
     void Present(const DrawList& list) override;
     Vector2 MeasureText(std::string_view text, float fontPixels) override;

@@ -204,6 +204,17 @@ WP.vibrate = function (ms) {
   }
 };
 
+// The system's or the browser's "reduce motion" setting; no media queries, no preference.
+WP.reducedMotion = function () {
+  try {
+    if (!WP.motionQuery && typeof window !== 'undefined' && window.matchMedia)
+      WP.motionQuery = window.matchMedia('(prefers-reduced-motion: reduce)');
+    return !!(WP.motionQuery && WP.motionQuery.matches);
+  } catch (e) {
+    return false;
+  }
+};
+
 WP.resize = function () {
   var c = WP.canvas;
   WP.dpr = window.devicePixelRatio || 1;
