@@ -119,6 +119,8 @@ TEST(TextLayoutTest, AGrownTextTakesWhatItsBoxHolds) {
         });
         EXPECT_GE(px, c.low) << c.text << " in " << c.boxW << "x" << c.boxH;
         EXPECT_LE(px, c.high) << c.text << " in " << c.boxW << "x" << c.boxH;
-        if (px > 20) EXPECT_TRUE(engine::ui::TextFitsBox(c.text, px, c.boxW, c.boxH, c.wrap, measure));
+        if (px > 20) {
+            EXPECT_TRUE(engine::ui::TextFitsBox(c.text, px, c.boxW, c.boxH, c.wrap, measure));
+        }
     }
 }
