@@ -15,11 +15,16 @@ namespace player_settings {
 
 namespace {
 
+// The bad value last reported, so a page load does not say it again.
+int g_reportedTextSize = 0;
+
 bool IsTextSize(int percent) {
     return std::find(std::begin(kTextSizes), std::end(kTextSizes), percent) != std::end(kTextSizes);
 }
 
 }  // namespace
+
+void ResetClassValues() { g_reportedTextSize = 0; }
 
 int TextSize(engine::Engine& engine) {
     auto& store = engine.settings();
@@ -27,9 +32,8 @@ int TextSize(engine::Engine& engine) {
     const int percent = store.GetInt(kTextSizeKey, -1);
     if (IsTextSize(percent)) return percent;
     // Once per value: every page load reads it again.
-    static int reported = 0;
-    if (percent != reported) {
-        reported = percent;
+    if (percent != g_reportedTextSize) {
+        g_reportedTextSize = percent;
         engine::log::Error(std::string("Settings: \"") + kTextSizeKey + "\" holds " +
                            (percent == -1 ? std::string("no integer") : std::to_string(percent)) +
                            ", not one of 100, 125, 150; the text stays at 100 %");

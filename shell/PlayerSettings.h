@@ -25,6 +25,8 @@ bool SetTextSize(engine::Engine& engine, int percent);
 void SetCalmMotion(engine::Engine& engine, bool calm);
 /// Hands both stored choices to the engine (its text scale and its calm switch).
 void Apply(engine::Engine& engine);
+/// Forgets which bad text size was reported (engine/ClassValues.h).
+void ResetClassValues();
 }  // namespace player_settings
 
 /// The menu's settings panel: the settings button opens it over the menu; it offers the text sizes and

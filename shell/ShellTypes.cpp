@@ -29,7 +29,8 @@ void RegisterShellTypes(engine::TypeRegistry& registry) {
         AspectUtility::backgroundCam.reset();
         CategoryControlOther::totalSolvedWords = 0;
         DailyPuzzle::ResetClassValues();
-        LevelShare::challenge = false;
+        LevelShare::ResetClassValues();
+        player_settings::ResetClassValues();
         FirstRunGuide::showOnFirstStart = false;
         TurnYourPhone::showing = false;
     });
