@@ -81,10 +81,7 @@ struct WebGame {
         float dt = 1.0f / 60;
         if (!fixedStep) {
             const double now = engine->wallClockMs();
-            // Frame time is real time, up to a tenth of a second, or up to the sleep the game asked
-            // for (a timer that waits 3 s sees its 3 s); a page that was hidden does not leap ahead.
-            const double cap = std::isfinite(planned) ? std::max(0.1, planned + 0.1) : 0.1;
-            dt = static_cast<float>(std::min(cap, std::max(0.0, (now - last) / 1000.0)));
+            dt = engine::FrameSeconds((now - last) / 1000.0, planned);
             last = now;
         }
         if (player) {

@@ -188,11 +188,15 @@ int main(int argc, char** argv) {
     const int frameLimit = opt.frames > 0 ? opt.frames : (opt.headless && !player ? 600 : 0);
     std::vector<std::string> written;
     double last = game.wallClockMs();
+    // A window with nothing to do sleeps until an event or the time the game asked to be woken; a
+    // replay or a counted run steps every frame.
+    const bool sleeps = !opt.headless && !player && frameLimit == 0;
+    double planned = 0;
     for (int frame = 0; !game.quitRequested(); ++frame) {
         float dt = fixedDt;
         if (!opt.headless) {
             const double now = game.wallClockMs();
-            dt = static_cast<float>(std::min(0.1, std::max(0.0, (now - last) / 1000.0)));
+            dt = engine::FrameSeconds((now - last) / 1000.0, planned);
             last = now;
         }
         std::vector<std::string> shots;
@@ -215,7 +219,10 @@ int main(int argc, char** argv) {
         game.Step(dt);
         if (lastFrame || (player && (player->quitRequested() || (opt.headless && player->finished())))) break;
 #if defined(WP_HAVE_SDL)
-        if (sdl && !opt.headless) sdl->WaitForNextFrame();
+        if (sdl && !opt.headless) {
+            planned = sleeps ? game.SecondsUntilNextFrame() : 0;
+            sdl->WaitForNextFrame(planned);
+        }
 #endif
     }
     if (!written.empty()) {

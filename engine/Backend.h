@@ -123,6 +123,9 @@ public:
     virtual void Present(const DrawList& list) = 0;
     /// Width and height in pixels of a text at a pixel size, without wrapping.
     virtual Vector2 MeasureText(std::string_view text, float fontPixels) = 0;
+    /// Changes whenever texts may measure differently than before (a font that arrived late), so
+    /// what keeps a measurement measures again.
+    virtual unsigned long long measureVersion() const { return 0; }
 
     /// Starts a sound and returns its voice, or -1 when it cannot play.
     virtual int PlayVoice(const AudioClip& clip, bool loop, float volume) = 0;

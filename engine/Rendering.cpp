@@ -122,8 +122,8 @@ float TextMesh::DrawnPixels(const RenderContext& ctx) const {
     const float textScale = ctx.engine.textScale();
     const Vector2 point = ctx.ToScreen(transform().WorldOf({0, 0, 0}).point);
     // Only a grown label depends on where it stands (a label that moves is measured once at its size).
-    if (measuredBy_ == &backend && measuredBasePx_ == basePx && measuredScale_ == textScale &&
-        (textScale <= 1 || measuredPoint_ == point) && measuredText_ == text)
+    if (measuredBy_ == &backend && measuredVersion_ == backend.measureVersion() && measuredBasePx_ == basePx &&
+        measuredScale_ == textScale && (textScale <= 1 || measuredPoint_ == point) && measuredText_ == text)
         return measuredPx_;
     float fontPx = basePx;
     const GameObject* parent = transform().parent();
@@ -147,6 +147,7 @@ float TextMesh::DrawnPixels(const RenderContext& ctx) const {
     }
     measured_ = backend.MeasureText(text, fontPx);
     measuredBy_ = &backend;
+    measuredVersion_ = backend.measureVersion();
     measuredBasePx_ = basePx;
     measuredScale_ = textScale;
     measuredPoint_ = point;

@@ -106,6 +106,7 @@ class TextMesh : public Renderer {
     mutable Vector2 measuredPoint_{-1e9f, -1e9f};
     float BasePixels(const RenderContext& ctx) const;
     mutable const Backend* measuredBy_ = nullptr;
+    mutable unsigned long long measuredVersion_ = 0;
     mutable Vector2 measured_;
 };
 

@@ -239,6 +239,8 @@ void TransferPanel::SetResult(transfer::ApplyResult result) {
     engine::GameObject* root = root_.get();
     engine::GameObject* line = root ? root->transform().Find("TransferCard/Result") : nullptr;
     if (!line) return;
-    if (auto* text = line->GetComponent<engine::TextMesh>())
-        text->text = transfer::ResultLine(result, pages::Language(engine()));
+    const char* said = transfer::ResultLine(result, pages::Language(engine()));
+    if (auto* text = line->GetComponent<engine::TextMesh>()) text->text = said;
+    // A screen reader hears it too: the line is no control.
+    engine().Announce(said);
 }

@@ -257,6 +257,7 @@ void ShowResult(engine::Engine& e, ApplyResult result) {
                                           drawn::Hex("#1B1B1FE6"), 40, 0.3f);
     drawn::Label(e, note, "Text", {0, 0, -0.01f}, line, 0.23f, drawn::Hex("#FFFFFF"), 41);
     e.Destroy(note, 5.0f);
+    e.Announce(line);
 }
 
 }  // namespace transfer

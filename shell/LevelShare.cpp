@@ -11,6 +11,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Physics2D.h"
+#include "engine/Rendering.h"
 #include "engine/SettingsStore.h"
 #include "shell/DailyPuzzle.h"
 #include "shell/Drawn.h"
@@ -200,7 +201,10 @@ void LevelShare::Awake() {
 
 void LevelShare::Start() {
     const bool es = Spanish(pages::Language(engine()));
-    Texts_Changer::SetText(Find("GAME/ButtonShare/Text"), es ? "Compartir" : "分享");
+    engine::GameObject* caption = Find("GAME/ButtonShare/Text");
+    Texts_Changer::SetText(caption, es ? "Compartir" : "分享");
+    // "Compartir" would reach the button's edges at the hint captions' size.
+    if (auto* mesh = es && caption ? caption->GetComponent<engine::TextMesh>() : nullptr) mesh->characterSize = 0.17f;
     engine::GameObject* title = Find("SHARE/ChallengeTitle");
     if (!title) return;
     title->SetActive(challenge);
@@ -223,11 +227,12 @@ void LevelShare::Update() {
 void LevelShare::Share() {
     const std::string& category = RefreshQuizSelectionLevels::selectedCategory;
     const int level = RefreshQuizSelectionLevels::levelSelected;
-    const std::string text =
-        category.empty() || level < 0 ? std::string() : TextOf(engine(), category, level, pages::Language(engine()));
+    std::string text;
+    if (category.empty() || level < 0)
+        engine::log::Error("LevelShare: no level is chosen to share");
+    else
+        text = TextOf(engine(), category, level, pages::Language(engine()));
     if (text.empty() || !engine().backend().ShareText(text)) {
-        if (text.empty() && (category.empty() || level < 0))
-            engine::log::Error("LevelShare: no level is chosen to share");
         Say(engine(), "無法分享這題", "No se pudo compartir este nivel");
         return;
     }

@@ -42,7 +42,8 @@
     statusBox.textContent = '';
     statusBox.hidden = true;
     navigator.serviceWorker.ready.then(function (r) {
-      if (r.active) r.active.postMessage('fill');
+      // The page's own address: the browser's cache holds the page under it (with its parameters).
+      if (r.active) r.active.postMessage({ fill: location.href.split('#')[0] });
     });
   });
 })();

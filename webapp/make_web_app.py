@@ -26,7 +26,8 @@ ICON_SIZES = [(192, False), (512, False), (512, True), (180, False)]
 # Files of the folder that the service worker does not cache.
 NOT_CACHED = {"sw.js"}
 # The stage's files that get a hashed name, as the game asks for them.
-STAGED = ["wordpuzzle_web.js", "wordpuzzle_web.wasm", "wordpuzzle_web.data", "fonts/fonts.json", "fonts/text.woff2"]
+STAGED = ["wordpuzzle_web.js", "wordpuzzle_web.wasm", "wordpuzzle_web.data", "fonts/fonts.json", "fonts/text.woff2",
+          "fonts/text-more.woff2"]
 # Compressed copies are written for these (fonts and pictures are compressed already).
 COMPRESSED = (".js", ".wasm", ".data", ".json", ".html", ".webmanifest", ".wav")
 # Folders of the data folder that the page fetches itself after the first frame.

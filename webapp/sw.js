@@ -28,9 +28,21 @@ function fetchOnce(url) {
   return pending.then((response) => response.clone());
 }
 
+// The address the page was opened at, when it is this folder's page (perhaps with parameters): the
+// browser's cache holds the page under that address, so the page is not downloaded a second time.
+function pageAddress(href) {
+  try {
+    const url = new URL(href);
+    const here = new URL('./', self.location);
+    return url.origin === here.origin && url.pathname === here.pathname ? url.href : null;
+  } catch (e) {
+    return null;
+  }
+}
+
 // Puts every file that the cache lacks into it: from an older cache when the name says it is the
 // same file, else fetched (the browser's own cache answers for what the page already has).
-async function fill() {
+async function fill(page) {
   const cache = await caches.open(CACHE);
   const older = (await caches.keys()).filter((n) => n.startsWith('wordpuzzle-') && n !== CACHE);
   await Promise.all(FILES.map(async (f) => {
@@ -40,6 +52,11 @@ async function fill() {
         const hit = await (await caches.open(name)).match(f);
         if (hit) return cache.put(f, hit);
       }
+    }
+    if (f === './' && page) {
+      const response = await fetch(page);
+      if (response.ok) await cache.put(f, response);
+      return;
     }
     await fetchOnce(urlOf(f));
   }));
@@ -63,7 +80,9 @@ self.addEventListener('activate', (event) => {
 });
 
 self.addEventListener('message', (event) => {
-  if (event.data === 'fill') event.waitUntil(fill().catch((e) => console.warn('service worker: fill:', e)));
+  const d = event.data;
+  const page = d && typeof d === 'object' && typeof d.fill === 'string' ? pageAddress(d.fill) : null;
+  if (d === 'fill' || page) event.waitUntil(fill(page).catch((e) => console.warn('service worker: fill:', e)));
 });
 
 // Cache first: the cached files are one consistent build. A page address with parameters (a replay)

@@ -98,8 +98,9 @@ float Text::DrawnPixels(float unitX, float unitY) const {
     const float textScale = engine().textScale();
     const float boxW = wrap ? r.width * unitX : 0;
     const float boxH = r.height * unitY;
-    if (measuredBy_ == &be && measuredBasePx_ == basePx && measuredScale_ == textScale && measuredBoxW_ == boxW &&
-        measuredBoxH_ == boxH && measuredWrap_ == wrap && measuredText_ == text)
+    if (measuredBy_ == &be && measuredVersion_ == be.measureVersion() && measuredBasePx_ == basePx &&
+        measuredScale_ == textScale && measuredBoxW_ == boxW && measuredBoxH_ == boxH && measuredWrap_ == wrap &&
+        measuredText_ == text)
         return measuredPx_;
     const auto measure = [&](std::string_view s, float px) { return be.MeasureText(s, px); };
     // A grown text takes what room its box has: the box, not the text, keeps the page's layout.
@@ -110,6 +111,7 @@ float Text::DrawnPixels(float unitX, float unitY) const {
     float blockPx = 0;
     for (const auto& l : lines) blockPx += be.MeasureText(l, fontPx).y;
     measuredBy_ = &be;
+    measuredVersion_ = be.measureVersion();
     measuredBasePx_ = basePx;
     measuredScale_ = textScale;
     measuredPx_ = fontPx;

@@ -98,6 +98,7 @@ class Text : public Graphic {
     mutable float measuredPx_ = -1, measuredBoxW_ = -1, measuredBlockPx_ = 0;
     mutable bool measuredWrap_ = false;
     mutable const Backend* measuredBy_ = nullptr;
+    mutable unsigned long long measuredVersion_ = 0;
 };
 
 }  // namespace engine::ui

@@ -362,11 +362,12 @@ const layout::DeclaredInput kDeclaredInputs[] = {
          StateBytes<int>::Append(e.screenWidth(), out);
          StateBytes<int>::Append(e.screenHeight(), out);
      }},
-    // Texts are measured by the backend.
+    // Texts are measured by the backend, as its fonts are at the time.
     {"text measure",
      [](Engine& e, const layout::Environment&, std::string& out) {
          const void* backend = &e.backend();
          PutBytes(out, &backend, sizeof backend);
+         StateBytes<unsigned long long>::Append(e.backend().measureVersion(), out);
      }},
     {"safe-area insets",
      [](Engine&, const layout::Environment& env, std::string& out) {

@@ -340,8 +340,8 @@ export const steps = [
       assert.ok(solved(a, 0), 'this phone solved level 0');
       const phone = await t.driver.newPhone({});
       try {
-        const p = await phone.newPage();
-        const g = new Game(p);
+        let p = await phone.newPage();
+        let g = new Game(p);
         await p.goto(t.server.url + GUIDE_SEEN);
         await g.waitReady();
         // Levels open one after the other: this phone solves two, one more than the other phone.
@@ -357,8 +357,11 @@ export const steps = [
         const b = await g.settings();
         assert.ok(solved(b, 1) && !solved(a, 1), 'level 1 is solved on the new phone only');
         assert.ok(a.dailyStreak >= 1 && !b.dailyStreak, 'the streak is on the first phone only');
-        // As a camera opens it: a new load, not a jump within the page already open.
-        await p.goto('about:blank');
+        // As a camera opens it: in a page of its own. (A jump within the page already open would not
+        // load the game again; Firefox, back from about:blank, leaves the storage lock with the old page.)
+        await p.close();
+        p = await phone.newPage();
+        g = new Game(p);
         await p.goto(t.server.url + GUIDE_SEEN + '#transfer=' + code);
         await g.waitReady();
         assert.equal(await p.evaluate(() => location.hash), '', 'the code stays in the address');
@@ -592,22 +595,29 @@ export const steps = [
     name: 'a shared ?level= link opens its level on a fresh phone',
     needs: ['contexts'],
     async run(t) {
-      const phone = await t.driver.newPhone({});
-      try {
-        const p = await phone.newPage();
-        const g = new Game(p);
-        const open = async (level) => {
+      // Each link on a phone of its own: in Firefox a second start in the same tab of a fresh context
+      // waits for ever at its first write.
+      const fresh = async (level, body) => {
+        const phone = await t.driver.newPhone({});
+        try {
+          const p = await phone.newPage();
+          const g = new Game(p);
           await p.goto(t.server.url + GUIDE_SEEN + '&level=' + level);
-          await g.waitReady();
-        };
-        const challengeTitle = () => g.hook(() => window.wpTest.objectRect('SHARE/ChallengeTitle'));
-        await open('Words_Database/0');
+          await p.waitFor(() => !!(window.wpTest && window.wpTest.firstFrameMs > 0), null, 60000);
+          await body(p, g);
+        } finally {
+          await phone.close();
+        }
+      };
+      const challengeTitle = (g) => g.hook(() => window.wpTest.objectRect('SHARE/ChallengeTitle'));
+      await fresh('Words_Database/0', async (p, g) => {
         await g.waitPage(0);
-        assert.equal(await challengeTitle(), null, 'an open level is no challenge');
+        assert.equal(await challengeTitle(g), null, 'an open level is no challenge');
         await p.screenshot(path.join(t.shots, '18b-shared-open-level.png'));
-        await open('AmericanDramas/1');
+      });
+      await fresh('AmericanDramas/1', async (p, g) => {
         await g.waitPage(0);
-        assert.ok(await challengeTitle(), 'a locked level plays as a challenge');
+        assert.ok(await challengeTitle(g), 'a locked level plays as a challenge');
         await p.screenshot(path.join(t.shots, '18c-shared-challenge.png'));
         for (const l of '怪奇物語') await g.tapObject(l + '_buttonLeter');
         await g.sleep(1200);
@@ -618,15 +628,16 @@ export const steps = [
         assert.ok(flags('challengeSolvedAmericanDramas').some(([, v]) => v === 1), 'the challenge is kept');
         assert.equal(s.coinsPlayer, 20);
         assert.deepEqual(await g.engineErrors(), []);
-        await open('NoSuchCategory/3');
+      });
+      await fresh('NoSuchCategory/3', async (p, g) => {
+        // The line shows for five seconds from the start, and waitReady waits past them.
         assert.ok(await g.hook(() => window.wpTest.objectRect('ShareNote')), 'the line on screen');
         await p.screenshot(path.join(t.shots, '18d-shared-link-refused.png'));
+        await g.waitReady();
         assert.equal(await g.cameraX(), -32);
         const refused = lines(await g.engineLog(), 'NoSuchCategory/3');
         assert.equal(refused.length, 1, JSON.stringify(refused));
-      } finally {
-        await phone.close();
-      }
+      });
     },
   },
   {

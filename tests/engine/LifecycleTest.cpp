@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <cmath>
 #include <limits>
 
 #include "Recorder.h"
@@ -279,6 +280,28 @@ TEST_F(Lifecycle, TheNextFrameIsDueWhenSomethingIsWaiting) {
             EXPECT_EQ(e.Find("Later"), nullptr);
         }
     }
+}
+
+// The frame after a sleep is given the time slept, so what was due is due; a long stall without a
+// planned sleep is not.
+TEST(FrameSeconds, RealTimeUpToATenthOrThePlannedSleep) {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    struct Case {
+        double elapsed, planned;
+        float expected;
+    };
+    const Case cases[] = {
+        {1.0 / 60, 0, 1.0f / 60},  // a frame at the display's rate
+        {0.5, 0, 0.1f},            // the window was held: at most a tenth
+        {3.0, 3.0, 3.0f},          // a timer's sleep is seen whole
+        {0.4, 3.0, 0.4f},          // woken early by a touch
+        {20.0, 3.0, 3.1f},         // slept far longer than asked (a suspended machine)
+        {20.0, kNever, 0.1f},      // only an event could wake it: nothing was due
+        {-0.5, 0, 0.0f},           // a clock that went back
+        {std::nan(""), 0, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(FrameSeconds(c.elapsed, c.planned), c.expected) << c.elapsed << " s after planning " << c.planned;
 }
 
 }  // namespace

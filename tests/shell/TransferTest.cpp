@@ -193,6 +193,8 @@ TEST(TransferPanel, AnEnteredCodeSaysWhatBecameOfIt) {
     damaged[2] = damaged[2] == '7' ? '8' : '7';
     run.Enter(damaged);
     EXPECT_EQ(run.Result(), "轉移代碼有誤，進度未變更");
+    ASSERT_FALSE(run.h.backend().announcements.empty());
+    EXPECT_NE(run.h.backend().announcements.back().find("轉移代碼有誤"), std::string::npos) << "a screen reader hears it";
     run.Enter(code.substr(0, code.size() - 3));
     EXPECT_EQ(run.Result(), "轉移代碼有誤，進度未變更");
     EXPECT_EQ(Entries(run), before) << "a refused code changes nothing";

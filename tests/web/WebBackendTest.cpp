@@ -28,11 +28,17 @@ EM_JS(void, fake_reset, (int noCanvas), {
     WP.events = [];
     WP.canvasSize = [300, 600];
     WP.noCanvas = !!noCanvas;
+    WP.widthScale = 1;
 });
 EM_JS(void, fake_push_event, (int kind, int id, float x, float y), { WP.events.push(kind, id, x, y); });
 EM_JS(void, fake_canvas_size, (int w, int h), { WP.canvasSize = [w, h]; });
 EM_JS(void, fake_restore_context, (), { WP.restored = true; });
 EM_JS(void, fake_ask_redraw, (), { WP.redraw = true; });
+// A font that arrives after the first frame: texts measure twice as wide.
+EM_JS(void, fake_font_arrives, (), {
+    WP.widthScale = 2;
+    WP.fontsChanged = true;
+});
 // clang-format on
 
 namespace {
@@ -135,6 +141,34 @@ TEST(WebBackend, PassesViewportsClearColoursAndMasks) {
     EXPECT_EQ(TakeCalls(), expected);
 }
 
+// A quad with no pixel in what shows of its pass (scrolled out of its mask, off the canvas) is left
+// out; one that a turn brings in is kept, and texts, whose glyphs may reach past their box, are kept.
+TEST(WebBackend, QuadsOutsideWhatShowsAreLeftOut) {
+    auto b = Start();
+    DrawList list = OnePass({});
+    list.passes[0].viewport = {0, 100, 300, 500};
+    DrawItem row = Quad({150, 580}, {100, 20});
+    row.clipped = true;
+    row.clip = {0, 550, 300, 50};
+    DrawItem scrolledAway = row;
+    scrolledAway.center = {150, 640};
+    DrawItem above = Quad({10, 96}, {12, 4});
+    DrawItem turned = above;
+    turned.rotation = 45;
+    DrawItem text = above;
+    text.kind = DrawItem::Kind::Text;
+    text.text = "x";
+    text.fontPixels = 10;
+    list.passes[0].items = {row, scrolledAway, above, turned, text};
+    b->Present(list);
+    const json calls = TakeCalls();
+    const json fills = Named(calls, "fill");
+    ASSERT_EQ(fills.size(), 2u) << calls.dump();
+    EXPECT_EQ(fills[0][2], 580) << "the row in its mask";
+    EXPECT_EQ(fills[1][5], 45) << "the turned quad reaches in";
+    EXPECT_EQ(Named(calls, "text").size(), 1u);
+}
+
 // A frame that draws what the canvas shows draws nothing; one whose canvas was cleared or changed by
 // the page (a new size, a restored context, a picture that arrived) or that a screenshot is taken of
 // draws again.
@@ -186,11 +220,19 @@ TEST(WebBackend, WhatIsPaintedOverIsNotPaintedAndOneMaskClipsOnce) {
     EXPECT_EQ(Named(calls, "clip").size(), 2u) << calls.dump();
     EXPECT_EQ(Named(calls, "unclip").size(), 2u);
 
+    // A layout's float size misses the canvas edge by millionths of a pixel: still a backdrop.
+    DrawItem nearly = backdrop;
+    nearly.size.y = 599.99976f;
+    b->Present(OnePass({nearly}));
+    EXPECT_EQ(Named(TakeCalls(), "pass")[0][1], 0) << "no clear under a backdrop a float short";
+
     DrawItem faded = backdrop;
     faded.color.a = 0.5f;
     DrawItem round = backdrop;
     round.cornerRadius = 8;
-    for (const DrawItem& under : {faded, round}) {
+    DrawItem shorter = backdrop;
+    shorter.size.y = 599.5f;
+    for (const DrawItem& under : {faded, round, shorter}) {
         b->Present(OnePass({under}));
         const json again = TakeCalls();
         EXPECT_EQ(Named(again, "pass")[0][1], 1) << "what shows through is cleared";
@@ -333,6 +375,17 @@ TEST(WebBackend, TextWrapsAndMeasuresWithThePage) {
     EXPECT_FLOAT_EQ(m.x, 15);  // 3 code points of half of 10 px
     EXPECT_FLOAT_EQ(m.y, 26);  // 2 lines of ceil(12.5)
     EXPECT_FLOAT_EQ(b->MeasureText("漢字", 10).x, 10);
+
+    // A font that came late: what was measured before is measured again, and says so.
+    const unsigned long long version = b->measureVersion();
+    fake_font_arrives();
+    engine::Input input;
+    b->PollEvents(input);
+    EXPECT_NE(b->measureVersion(), version);
+    EXPECT_FLOAT_EQ(b->MeasureText("漢字", 10).x, 20);
+    const unsigned long long after = b->measureVersion();
+    b->PollEvents(input);
+    EXPECT_EQ(b->measureVersion(), after) << "once per arrival, not every frame";
 }
 
 // Page events become input in order, however many arrived since the last frame.

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Checks that the browser build can draw every character the shipped data holds: each one is in the
-web font subset or part of an emoji picture. Reads the data folder on its own terms (every text file,
+"""Checks that the browser build can draw every character the shipped data holds: each one is in one
+of the web font subsets or part of an emoji picture. Reads the data folder on its own terms (every text file,
 whatever its kind), not through the subset maker's list, so a new kind of content file shows up here.
 
   check_web_fonts.py FONTS_DIR DATA_DIR"""
@@ -16,7 +16,9 @@ INVISIBLE = {0x200D, 0xFE0F, 0x20E3, 0x0A, 0x0D, 0x09}
 
 
 def main(fonts_dir, data_dir):
-    cmap = TTFont(os.path.join(fonts_dir, "text.woff2")).getBestCmap()
+    cmap = {}
+    for name in ("text.woff2", "text-more.woff2"):
+        cmap.update(TTFont(os.path.join(fonts_dir, name)).getBestCmap())
     with open(os.path.join(fonts_dir, "fonts.json"), encoding="utf-8") as f:
         pictures = json.load(f)["emoji"]["pictures"]
     in_pictures = {c for key in pictures for c in key}

@@ -33,7 +33,7 @@ var WP = (Module.WP = {
   },
   // Half an em per code point; lines 1.25 em apart.
   lineWidth: function (line, px) {
-    return (Array.from(line).length * px) / 2;
+    return (Array.from(line).length * px * (WP.widthScale || 1)) / 2;
   },
   lineHeight: function (px) {
     return Math.ceil(px * 1.25);
@@ -89,6 +89,11 @@ var WP = (Module.WP = {
   },
   parameter: function (name) {
     return WP.params[name] || '';
+  },
+  takeFontsChanged: function () {
+    var r = !!WP.fontsChanged;
+    WP.fontsChanged = false;
+    return r;
   },
   takeRedraw: function () {
     var r = !!WP.redraw;

@@ -515,7 +515,7 @@ bool SdlBackend::lastScreenshotWritten() const {
     return impl_->screenshotWritten;
 }
 
-void SdlBackend::WaitForNextFrame() {
+void SdlBackend::WaitForNextFrame(double idleSeconds) {
     Impl& m = *impl_;
     const Uint64 now = SDL_GetPerformanceCounter();
     // A frame that presented nothing did not wait for the display either.
@@ -523,7 +523,16 @@ void SdlBackend::WaitForNextFrame() {
         const double frameMs = 1000.0 / m.refreshRate;
         const double spent =
             static_cast<double>(now - m.lastFrameTicks) * 1000.0 / static_cast<double>(m.perfFreq);
-        if (spent < frameMs) SDL_Delay(static_cast<Uint32>(frameMs - spent));
+        const double idleMs = m.presentedThisFrame || !(idleSeconds > 0) ? 0 : idleSeconds * 1000.0;
+        if (idleMs > frameMs - spent) {
+            // Nothing to do before then: asleep until an event (left in the queue) or the due time.
+            if (idleMs >= 1e9)
+                SDL_WaitEvent(nullptr);
+            else
+                SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(idleMs)));
+        } else if (spent < frameMs) {
+            SDL_Delay(static_cast<Uint32>(frameMs - spent));
+        }
     }
     m.lastFrameTicks = SDL_GetPerformanceCounter();
 }

@@ -61,8 +61,10 @@ class SdlBackend : public Backend {
     void RequestScreenshot(const std::string& path);
     /// Whether the screenshots of the last frame that had any were all written.
     bool lastScreenshotWritten() const;
-    /// Sleeps out the rest of a display refresh when presenting does not wait for it.
-    void WaitForNextFrame();
+    /// Sleeps out the rest of a display refresh when presenting does not wait for it; after a frame
+    /// that presented nothing, up to `idleSeconds` (infinity: no limit) until an event comes, which
+    /// stays queued for the next PollEvents.
+    void WaitForNextFrame(double idleSeconds = 0);
     /// The software renderer is in use (headless, or no hardware renderer).
     bool softwareRenderer() const;
     /// The renderer's name, for the log.

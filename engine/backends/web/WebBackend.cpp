@@ -35,6 +35,7 @@ EM_JS(void, wp_js_resize, (int* size), {
 EM_JS(int, wp_js_take_events, (float* out, int max), { return WP.takeEvents(out, max); });
 EM_JS(int, wp_js_take_restored, (), { return WP.takeRestored() ? 1 : 0; });
 EM_JS(int, wp_js_take_redraw, (), { return WP.takeRedraw() ? 1 : 0; });
+EM_JS(int, wp_js_take_fonts_changed, (), { return WP.takeFontsChanged() ? 1 : 0; });
 EM_JS(void, wp_js_schedule, (double seconds), { WP.schedule(seconds); });
 EM_JS(void, wp_js_begin_frame, (int fillBlack), { WP.beginFrame(fillBlack); });
 EM_JS(void, wp_js_begin_pass, (int clear, float r, float g, float b, float x, float y, float w, float h, int clip), {
@@ -127,8 +128,24 @@ bool PaintsOver(const DrawItem& item, float x, float y, float w, float h) {
     if (item.kind != DrawItem::Kind::Quad || item.texture || item.clipped || item.rotation != 0 ||
         item.cornerRadius >= 0.5f || !(item.color.a >= 1))
         return false;
+    // Float sizes miss a canvas edge by a few millionths of a pixel; within a thousandth the edge
+    // pixels come out the same.
+    constexpr float e = 1e-3f;
     const float l = item.center.x - item.size.x / 2, t = item.center.y - item.size.y / 2;
-    return l <= x && t <= y && l + item.size.x >= x + w && t + item.size.y >= y + h;
+    return l <= x + e && t <= y + e && l + item.size.x + e >= x + w && t + item.size.y + e >= y + h;
+}
+
+// A quad that has no pixel inside (x0, y0)-(x1, y1): a row of a list scrolled out of its mask. Texts
+// are kept, as their glyphs may reach past the box they were measured in.
+bool QuadOutside(const DrawItem& item, float x0, float y0, float x1, float y1) {
+    if (item.kind != DrawItem::Kind::Quad) return false;
+    float hw = std::fabs(item.size.x) / 2, hh = std::fabs(item.size.y) / 2;
+    if (item.rotation != 0) hw = hh = std::sqrt(hw * hw + hh * hh);
+    // A pixel of antialiased edge beyond the rectangle.
+    hw += 1;
+    hh += 1;
+    return item.center.x + hw <= x0 || item.center.x - hw >= x1 || item.center.y + hh <= y0 ||
+           item.center.y - hh >= y1;
 }
 
 struct Uploaded {
@@ -179,6 +196,8 @@ struct WebBackend::Impl {
     std::vector<std::string> shots;
     // The canvas lost its picture (resized, restored) or a picture arrived: the next frame draws.
     bool redraw = true;
+    // Counts the fonts that arrived after the first frame: texts measure anew after each.
+    unsigned long long measureVersion = 0;
     long long presentsSkipped = 0;
 
     void Resize() {
@@ -391,6 +410,12 @@ void WebBackend::PollEvents(Input& input) {
         m.redraw = true;
     }
     if (wp_js_take_redraw()) m.redraw = true;
+    if (wp_js_take_fonts_changed()) {
+        m.widths.clear();
+        m.lineHeights.clear();
+        ++m.measureVersion;
+        m.redraw = true;
+    }
     float batch[kEventBatch * 4];
     int n = 0;
     do {
@@ -501,7 +526,7 @@ void WebBackend::Present(const DrawList& list) {
                 const float y0 = std::max(vy, std::floor(item.clip.y));
                 const float x1 = std::min(vx + vw, std::floor(item.clip.x) + std::ceil(item.clip.width));
                 const float y1 = std::min(vy + vh, std::floor(item.clip.y) + std::ceil(item.clip.height));
-                if (x1 <= x0 || y1 <= y0) continue;
+                if (x1 <= x0 || y1 <= y0 || QuadOutside(item, x0, y0, x1, y1)) continue;
                 const float rect[4] = {x0, y0, x1 - x0, y1 - y0};
                 if (!masked || !std::equal(rect, rect + 4, mask)) {
                     if (masked) wp_js_unclip();
@@ -509,9 +534,12 @@ void WebBackend::Present(const DrawList& list) {
                     std::copy(rect, rect + 4, mask);
                     masked = true;
                 }
-            } else if (masked) {
-                wp_js_unclip();
-                masked = false;
+            } else {
+                if (QuadOutside(item, vx, vy, vx + vw, vy + vh)) continue;
+                if (masked) {
+                    wp_js_unclip();
+                    masked = false;
+                }
             }
             if (item.kind == DrawItem::Kind::Text)
                 m.DrawText(item);
@@ -536,6 +564,10 @@ Vector2 WebBackend::MeasureText(std::string_view text, float fontPixels) {
     const int px = FontPx(fontPixels);
     return ui::MeasureLines(text, static_cast<float>(impl_->LineHeight(px)),
                                          [&](std::string_view line) { return impl_->LineWidth(line, px); });
+}
+
+unsigned long long WebBackend::measureVersion() const {
+    return impl_->measureVersion;
 }
 
 int WebBackend::PlayVoice(const AudioClip& clip, bool loop, float volume) {

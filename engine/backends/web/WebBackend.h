@@ -40,6 +40,7 @@ class WebBackend : public Backend {
     /// Draws the passes in order; screenshots requested before are taken from this frame.
     void Present(const DrawList& list) override;
     Vector2 MeasureText(std::string_view text, float fontPixels) override;
+    unsigned long long measureVersion() const override;
 
     int PlayVoice(const AudioClip& clip, bool loop, float volume) override;
     void StopVoice(int voice) override;

@@ -4,9 +4,12 @@ show: every character of the shipped data (scenes, content, boards) and of the g
 
   make_web_fonts.py OUT_DIR DATA_DIR SOURCE_DIR... [--text-font FILE] [--text-index N] [--emoji-font FILE]
 
-Writes OUT_DIR/text.woff2 (a subset of Noto Sans CJK TC) and OUT_DIR/fonts.json: the text face's
-metrics and the colour emoji as PNG pictures taken from Noto Color Emoji, so that emoji look the same
-on every device (phones without that font, browsers without colour bitmap fonts)."""
+Writes two subsets of Noto Sans CJK TC: OUT_DIR/text.woff2, the characters of the game's own texts
+(the scenes and the sources, Latin and punctuation), which the first frame waits for, and
+OUT_DIR/text-more.woff2, the rest (the content's titles and words), fetched after the first frame.
+OUT_DIR/fonts.json holds the face's metrics, the characters of each file as CSS unicode ranges, and
+the colour emoji as PNG pictures taken from Noto Color Emoji, so that emoji look the same on every
+device (phones without that font, browsers without colour bitmap fonts)."""
 import base64
 import json
 import os
@@ -59,6 +62,8 @@ def clusters(text):
 
 def shown_texts(data_dir, source_dirs):
     for root_dir, skip in [(data_dir, True)] + [(d, False) for d in source_dirs]:
+        if not os.path.isdir(root_dir):
+            continue
         for root, dirs, files in os.walk(root_dir):
             rel = os.path.relpath(root, root_dir)
             if skip and any(rel == s or rel.startswith(s + os.sep) for s in SKIP_DIRS):
@@ -73,6 +78,34 @@ def shown_texts(data_dir, source_dirs):
                 if not skip:  # sources: only what is not plain ASCII needs looking at
                     text = "".join(c for c in text if ord(c) > 0x7E)
                 yield text
+
+
+def unicode_ranges(chars):
+    """The code points of chars as a CSS unicode-range: "U+20-7E,U+4E00,..."."""
+    cps = sorted(ord(c) for c in chars)
+    out = []
+    i = 0
+    while i < len(cps):
+        j = i
+        while j + 1 < len(cps) and cps[j + 1] == cps[j] + 1:
+            j += 1
+        out.append("U+%X" % cps[i] if i == j else "U+%X-%X" % (cps[i], cps[j]))
+        i = j + 1
+    return ",".join(out)
+
+
+def subset(font, index, chars, target):
+    with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+        f.write("\n".join("U+%04X" % ord(c) for c in sorted(chars)))
+        unicodes = f.name
+    try:
+        subprocess.run(["pyftsubset", font, "--font-number=%s" % index,
+                        "--unicodes-file=" + unicodes, "--flavor=woff2",
+                        # The browser rasterises without hints; plain charstrings compress better.
+                        "--no-hinting", "--desubroutinize",
+                        "--output-file=" + target], check=True)
+    finally:
+        os.unlink(unicodes)
 
 
 class EmojiFont:
@@ -136,6 +169,8 @@ def main(argv):
     text_chars = {chr(c) for c in range(0x20, 0x7F)} | {chr(c) for c in range(0xA1, 0x100)}
     text_chars |= set("\u2026\u2013\u2014\u2018\u2019\u201c\u201d\u00b7\u2022\u3000\u3001\u3002\uff01\uff0c\uff1a\uff1f")
     emoji_clusters = set()
+    # The game's own texts: the scenes and the sources (the content is the rest of the data folder).
+    own = {c for text in shown_texts(os.path.join(data_dir, "scenes"), source_dirs) for c in text}
     for text in shown_texts(data_dir, source_dirs):
         for emoji, piece in clusters(text):
             if emoji:
@@ -164,30 +199,26 @@ def main(argv):
     cmap = face.getBestCmap()
     missing = sorted(c for c in text_chars if ord(c) not in cmap and ord(c) > 0x7E)
 
-    with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
-        f.write("\n".join("U+%04X" % ord(c) for c in sorted(text_chars)))
-        unicodes = f.name
-    try:
-        subprocess.run(["pyftsubset", opts["--text-font"], "--font-number=%s" % index,
-                        "--unicodes-file=" + unicodes, "--flavor=woff2",
-                        # The browser rasterises without hints; plain charstrings compress better.
-                        "--no-hinting", "--desubroutinize",
-                        "--output-file=" + os.path.join(out_dir, "text.woff2")], check=True)
-    finally:
-        os.unlink(unicodes)
+    # Latin and punctuation stay in the first file, whatever texts hold them.
+    first = {c for c in text_chars if c in own or ord(c) < 0x2000}
+    more = text_chars - first
+    subset(opts["--text-font"], index, first, os.path.join(out_dir, "text.woff2"))
+    # Always written, so the build's outputs are the same files whatever the content holds.
+    subset(opts["--text-font"], index, more or {"\u3000"}, os.path.join(out_dir, "text-more.woff2"))
 
     info = {
         "text": {"file": "text.woff2", "family": "WP Noto Sans CJK TC", "unitsPerEm": upem,
                  "ascender": hhea.ascent, "descender": hhea.descent, "lineGap": hhea.lineGap,
-                 "characters": len(text_chars)},
+                 "characters": len(text_chars), "ranges": unicode_ranges(first),
+                 "more": {"file": "text-more.woff2", "ranges": unicode_ranges(more)} if more else None},
         # Pictures are drawn one advance (one em at the text's size) per strike advance.
         "emoji": {"strikeAdvance": round(emoji.advance_units * emoji.ppem / emoji.upem),
                   "pictures": pictures},
     }
     with open(os.path.join(out_dir, "fonts.json"), "w", encoding="utf-8") as f:
         json.dump(info, f, ensure_ascii=False, separators=(",", ":"))
-    print("web fonts: %d text characters, %d emoji pictures%s" % (
-        len(text_chars), len(pictures),
+    print("web fonts: %d text characters (%d before the first frame), %d emoji pictures%s" % (
+        len(text_chars), len(first), len(pictures),
         "; not in the text font: " + "".join(missing) if missing else ""))
 
 

@@ -128,7 +128,10 @@ WP.prepareFonts = function () {
         WP.emojiMaxLength = Math.max(WP.emojiMaxLength, Array.from(key).length);
         waits.push(img.decode ? img.decode().catch(function () {}) : Promise.resolve());
       });
-      var face = new FontFace(WP.font.family, 'url(' + WP.locate('fonts/' + info.text.file) + ')');
+      // The first frame waits for the characters of the game's own texts; the content's come after it.
+      var face = new FontFace(WP.font.family, 'url(' + WP.locate('fonts/' + info.text.file) + ')',
+                              info.text.ranges ? { unicodeRange: info.text.ranges } : {});
+      WP.moreFont = info.text.more || null;
       waits.push(
         face.load().then(function (f) {
           document.fonts.add(f);
@@ -178,7 +181,7 @@ WP.init = function () {
     WP.images.clear();
     WP.loading.clear();
     WP.textBitmaps.clear();
-    WP.textPixels = 0;
+    WP.shapeBitmaps.clear();
     WP.restored = true;
     WP.wake();
   });
@@ -291,6 +294,7 @@ WP.lineWidth = function (line, px) {
 // fillBlack: the first pass leaves some of the canvas undrawn (it is black there, as on the desktop).
 WP.beginFrame = function (fillBlack) {
   var ctx = WP.ctx;
+  ++WP.drawFrame;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalAlpha = 1;
   if (fillBlack) {
@@ -360,34 +364,71 @@ WP.fillQuad = function (cx, cy, w, h, rotation, r, g, b, a, radius) {
     ctx.fillRect(cx - hw, cy - hh, w, h);
     return;
   }
-  WP.place(cx, cy, rotation);
-  if (rr < 0.5) {
-    ctx.fillRect(-hw, -hh, w, h);
-  } else {
-    ctx.beginPath();
-    ctx.moveTo(-hw + rr, -hh);
-    ctx.arcTo(hw, -hh, hw, hh, rr);
-    ctx.arcTo(hw, hh, -hw, hh, rr);
-    ctx.arcTo(-hw, hh, -hw, -hh, rr);
-    ctx.arcTo(-hw, -hh, hw, -hh, rr);
-    ctx.closePath();
-    ctx.fill();
+  if (rr >= 0.5 && !rotation) {
+    // A rounded rectangle's edges cost the most of a frame to fill: filled once into a picture and
+    // drawn from there, its place within a pixel in the key (to a quarter pixel), as texts are.
+    var x0 = cx - hw;
+    var y0 = cy - hh;
+    var fx = Math.round((x0 - Math.floor(x0)) * 4) / 4;
+    var fy = Math.round((y0 - Math.floor(y0)) * 4) / 4;
+    var rgb = ctx.fillStyle;
+    var key = w + '|' + h + '|' + rr + '|' + rgb + '|' + fx + '|' + fy;
+    var shape = WP.shapeBitmaps.get(key, Math.ceil(w + fx) + 1, Math.ceil(h + fy) + 1, function (sc) {
+      sc.fillStyle = rgb;
+      sc.setTransform(1, 0, 0, 1, fx + hw, fy + hh);
+      WP.roundedRect(sc, hw, hh, rr);
+    });
+    if (shape) {
+      ctx.drawImage(shape, Math.floor(x0), Math.floor(y0));
+      return;
+    }
   }
+  WP.place(cx, cy, rotation);
+  if (rr < 0.5) ctx.fillRect(-hw, -hh, w, h);
+  else WP.roundedRect(ctx, hw, hh, rr);
   ctx.setTransform(1, 0, 0, 1, 0, 0);
 };
 
+// A rectangle of half-sizes (hw, hh) with corners of radius rr, filled around the context's origin.
+WP.roundedRect = function (ctx, hw, hh, rr) {
+  ctx.beginPath();
+  ctx.moveTo(-hw + rr, -hh);
+  ctx.arcTo(hw, -hh, hw, hh, rr);
+  ctx.arcTo(hw, hh, -hw, hh, rr);
+  ctx.arcTo(-hw, hh, -hw, -hh, rr);
+  ctx.arcTo(-hw, -hh, hw, -hh, rr);
+  ctx.closePath();
+  ctx.fill();
+};
+
+// A picture of w x h pixels painted by paint(context), to draw from. A bitmap where the browser can
+// make one at once: a canvas drawn from is several times slower to draw (Chromium: a large one over
+// four times as slow as the same bitmap).
+WP.picture = function (w, h, paint) {
+  if (WP.offscreen && w > 0 && h > 0) {
+    var oc = new OffscreenCanvas(w, h);
+    paint(oc.getContext('2d'));
+    return oc.transferToImageBitmap();
+  }
+  var c = document.createElement('canvas');
+  c.width = w;
+  c.height = h;
+  paint(c.getContext('2d'));
+  return c;
+};
+WP.offscreen = typeof OffscreenCanvas !== 'undefined' && !!OffscreenCanvas.prototype.transferToImageBitmap;
+
+// Lets go of a picture's memory now rather than at the next collection.
+WP.dispose = function (picture) {
+  if (picture && typeof ImageBitmap !== 'undefined' && picture instanceof ImageBitmap) picture.close();
+};
+
 WP.uploadImage = function (handle, w, h, ptr) {
-  var c = WP.images.get(handle);
-  if (!c) {
-    c = document.createElement('canvas');
-    WP.images.set(handle, c);
-  }
-  if (c.width !== w || c.height !== h) {
-    c.width = w;
-    c.height = h;
-  }
   var pixels = new Uint8ClampedArray(HEAPU8.subarray(ptr, ptr + w * h * 4));
-  c.getContext('2d').putImageData(new ImageData(pixels, w, h), 0, 0);
+  WP.dispose(WP.images.get(handle));
+  WP.images.set(handle, WP.picture(w, h, function (c) {
+    c.putImageData(new ImageData(pixels, w, h), 0, 0);
+  }));
 };
 
 // --- pictures the page loads itself: the atlases, fetched when first drawn, decoded by the browser ---
@@ -439,17 +480,15 @@ WP.loadPicture = function (handle, source) {
 // and the picture's own alpha, made when the picture is there.
 WP.tintPicture = function (handle, from, x, y, w, h, r, g, b) {
   var make = function (img) {
-    var c = document.createElement('canvas');
-    c.width = w;
-    c.height = h;
-    var t = c.getContext('2d');
-    t.drawImage(img, x, y, w, h, 0, 0, w, h);
-    t.globalCompositeOperation = 'multiply';
-    t.fillStyle = 'rgb(' + r + ',' + g + ',' + b + ')';
-    t.fillRect(0, 0, w, h);
-    t.globalCompositeOperation = 'destination-in';
-    t.drawImage(img, x, y, w, h, 0, 0, w, h);
-    WP.images.set(handle, c);
+    WP.dispose(WP.images.get(handle));
+    WP.images.set(handle, WP.picture(w, h, function (t) {
+      t.drawImage(img, x, y, w, h, 0, 0, w, h);
+      t.globalCompositeOperation = 'multiply';
+      t.fillStyle = 'rgb(' + r + ',' + g + ',' + b + ')';
+      t.fillRect(0, 0, w, h);
+      t.globalCompositeOperation = 'destination-in';
+      t.drawImage(img, x, y, w, h, 0, 0, w, h);
+    }));
   };
   var img = WP.images.get(from);
   if (img) make(img);
@@ -459,6 +498,7 @@ WP.tintPicture = function (handle, from, x, y, w, h, r, g, b) {
 };
 
 WP.release = function (handle) {
+  WP.dispose(WP.images.get(handle));
   WP.images.delete(handle);
   WP.loading.delete(handle);
   if (WP.tintOf) WP.tintOf.delete(handle);
@@ -514,40 +554,63 @@ WP.drawText = function (text, px, align, cx, cy, boxW, rotation, r, g, b, a) {
   var rgb = WP.rgb(r, g, b);
   var key = px + '|' + align + '|' + rgb + '|' + fx + '|' + fy + '|' + text;
   var pad = Math.ceil(px / 2);
-  var bitmap = WP.textBitmaps.get(key);
-  if (!bitmap) {
-    var c = document.createElement('canvas');
-    c.width = widest + 2 * pad + 1;
-    c.height = blockH + 2 * pad + 1;
-    var tc = c.getContext('2d');
+  var bitmap = WP.textBitmaps.get(key, widest + 2 * pad + 1, blockH + 2 * pad + 1, function (tc) {
     WP.fillTextBlock(tc, lines, widths, widest, lineH, px, align, pad + fx, pad + fy, rgb);
-    bitmap = { canvas: c, pixels: c.width * c.height };
-    WP.textPixels += bitmap.pixels;
-    // The oldest go first once the pictures would hold more than a screen and a half.
-    var limit = 1.5 * WP.canvas.width * WP.canvas.height;
-    for (var it = WP.textBitmaps.keys(); WP.textPixels > limit && WP.textBitmaps.size; ) {
-      var oldest = it.next().value;
-      WP.textPixels -= WP.textBitmaps.get(oldest).pixels;
-      WP.textBitmaps.delete(oldest);
-    }
-  } else {
-    WP.textBitmaps.delete(key);  // most recently used last
-  }
-  WP.textBitmaps.set(key, bitmap);
+  });
   ctx.globalAlpha = a;
   var bx = Math.floor(x0) - pad;
   var by = Math.floor(y0) - pad;
-  if (rotation) {
-    WP.place(cx, cy, rotation);
-    ctx.drawImage(bitmap.canvas, bx - cx, by - cy);
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-  } else {
-    ctx.drawImage(bitmap.canvas, bx, by);
-  }
+  if (rotation) WP.place(cx, cy, rotation);
+  var ox = rotation ? -cx : 0;
+  var oy = rotation ? -cy : 0;
+  if (bitmap) ctx.drawImage(bitmap, bx + ox, by + oy);
+  else WP.fillTextBlock(ctx, lines, widths, widest, lineH, px, align, bx + pad + fx + ox, by + pad + fy + oy, rgb);
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
 };
 
-WP.textBitmaps = new Map();
-WP.textPixels = 0;
+// Pictures made once and drawn from then on, by key, holding up to a screen and a half: the least
+// recently used go first, but none drawn in this frame (a frame that needs more than that would make
+// every picture anew each frame), so what does not fit is drawn directly.
+WP.BitmapCache = function () {
+  this.map = new Map();
+  this.pixels = 0;
+};
+// The picture of `key`, a new one of w x h pixels painted by paint(context) first; null when it does
+// not fit.
+WP.BitmapCache.prototype.get = function (key, w, h, paint) {
+  var e = this.map.get(key);
+  if (e) {
+    this.map.delete(key);  // most recently used last
+    e.frame = WP.drawFrame;
+    this.map.set(key, e);
+    return e.picture;
+  }
+  var limit = 1.5 * WP.canvas.width * WP.canvas.height;
+  for (var it = this.map.keys(); this.pixels + w * h > limit && this.map.size; ) {
+    var oldest = it.next().value;
+    var o = this.map.get(oldest);
+    if (o.frame === WP.drawFrame) return null;
+    this.pixels -= o.picture.width * o.picture.height;
+    WP.dispose(o.picture);
+    this.map.delete(oldest);
+  }
+  if (this.pixels + w * h > limit) return null;
+  e = { picture: WP.picture(w, h, paint), frame: WP.drawFrame };
+  this.pixels += w * h;
+  this.map.set(key, e);
+  return e.picture;
+};
+WP.BitmapCache.prototype.clear = function () {
+  this.map.forEach(function (e) {
+    WP.dispose(e.picture);
+  });
+  this.map.clear();
+  this.pixels = 0;
+};
+WP.drawFrame = 0;
+
+WP.textBitmaps = new WP.BitmapCache();
+WP.shapeBitmaps = new WP.BitmapCache();
 
 // The lines of a text block in one colour, the block's top-left at (ox, oy) of the context.
 WP.fillTextBlock = function (ctx, lines, widths, widest, lineH, px, align, ox, oy, rgb) {
@@ -586,6 +649,7 @@ WP.frameDrawn = function (shots) {
     wpTest.firstFrameMs = performance.now();
     window.dispatchEvent(new Event('wordpuzzle-ready'));
     if (WP.afterFirstFrame) WP.afterFirstFrame();
+    WP.loadMoreFont();
   }
   if (shots) {
     var url = WP.canvas.toDataURL('image/png');
@@ -593,6 +657,33 @@ WP.frameDrawn = function (shots) {
       wpTest.screenshots[name] = url;
     });
   }
+};
+
+// The rest of the text face, fetched once the first frame is drawn. Until it is there those characters
+// are drawn in the browser's font; when it comes, every text is measured and drawn again.
+WP.loadMoreFont = function () {
+  var more = WP.moreFont;
+  WP.moreFont = null;
+  if (!more) return;
+  var face = new FontFace(WP.font.family, 'url(' + WP.locate('fonts/' + more.file) + ')', { unicodeRange: more.ranges });
+  face.load().then(
+    function (f) {
+      document.fonts.add(f);
+      WP.widthCache.clear();
+      WP.textBitmaps.clear();
+      WP.fontsChanged = true;
+      WP.wake();
+    },
+    function (e) {
+      WP.error('Web: the font "' + more.file + '" is not loaded (' + (e && e.message ? e.message : e) + '); some texts use the browser font');
+    }
+  );
+};
+
+WP.takeFontsChanged = function () {
+  var r = !!WP.fontsChanged;
+  WP.fontsChanged = false;
+  return r;
 };
 
 // --- the main loop: a frame at a display refresh when one is due, else asleep -------------------------
@@ -767,7 +858,8 @@ WP.gesture = function () {
   }
   WP.gestured = true;
   var a = WP.audio;
-  if (a && a.state !== 'running') a.resume().catch(function () {});
+  if (a && a.state !== 'running' && !WP.audioResting) a.resume().catch(function () {});
+  WP.restAudio();
 };
 
 WP.freeFinger = function () {
@@ -876,7 +968,7 @@ WP.listen = function () {
       hidden();
       if (a && a.state === 'running') a.suspend().catch(function () {});
     } else {
-      if (a && WP.gestured && !WP.closed) a.resume().catch(function () {});
+      if (a && WP.gestured && !WP.closed && !WP.audioResting) a.resume().catch(function () {});
       WP.redraw = true;
       // A frame waiting on a hidden page's timer comes at the next display refresh instead.
       var l = WP.loop;
@@ -913,7 +1005,13 @@ WP.startAudio = function () {
     return;
   }
   try {
-    WP.audio = new Ctx();
+    // The larger output buffer of "playback" wakes the audio thread less than half as often (a
+    // playing tab's CPU falls from about 2.8 % to 1.1 %), for 13 ms more delay before a sound.
+    try {
+      WP.audio = new Ctx({ latencyHint: 'playback' });
+    } catch (e) {
+      WP.audio = new Ctx();
+    }
   } catch (e) {
     WP.error('Web: audio cannot start (' + e + '); the game runs silent');
     return;
@@ -967,6 +1065,7 @@ WP.decode = function (path) {
       WP.voices.delete(v.id);
     });
     entry.waiting = [];
+    WP.restAudio();
     WP.error('Audio: "' + path + '" cannot be played (' + (e && e.message ? e.message : e) + ')');
   };
   var decode = function (data) {
@@ -1020,16 +1119,38 @@ WP.startVoice = function (v) {
     v.playing = false;
     v.src = v.gain = null;
     WP.voices.delete(v.id);
+    WP.restAudio();
   };
   v.src = src;
   v.gain = gain;
   src.start();
 };
 
+// A running context keeps the audio thread waking with nothing to play: a silent game suspends it
+// (after a moment, so a run of clicks does not toggle it) and the next sound resumes it. Only after
+// the first tap, since before that the browser may refuse the resume.
+WP.restAudio = function () {
+  var a = WP.audio;
+  if (!a || !WP.gestured || WP.voices.size || WP.restTimer) return;
+  WP.restTimer = setTimeout(function () {
+    WP.restTimer = 0;
+    if (WP.voices.size || a.state !== 'running') return;
+    WP.audioResting = true;
+    a.suspend().catch(function () {});
+  }, 1000);
+};
+
+WP.wakeAudio = function () {
+  if (!WP.audioResting) return;
+  WP.audioResting = false;
+  if (!document.hidden && !WP.closed) WP.audio.resume().catch(function () {});
+};
+
 WP.play = function (path, loop, volume) {
   if (!WP.audio) return -1;
   var entry = WP.decode(path);
   if (entry.failed) return -1;
+  WP.wakeAudio();
   var v = { id: WP.nextVoice++, path: path, loop: !!loop, volume: volume, playing: true, src: null, gain: null };
   WP.voices.set(v.id, v);
   if (entry.buffer) WP.startVoice(v);
@@ -1047,6 +1168,7 @@ WP.stop = function (id) {
     } catch (e) {}
   }
   WP.voices.delete(id);
+  WP.restAudio();
 };
 
 WP.setVolume = function (id, volume) {

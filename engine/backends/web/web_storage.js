@@ -229,24 +229,43 @@ WP.writeMerged = function (done) {
 WP.withLock = function (work) {
   var locks = typeof navigator !== 'undefined' && navigator.locks;
   var started = false;
+  // Granted twice (the steal below, then the request queued before it): the second hands it back.
   var start = function (release) {
+    if (started) {
+      release();
+      return;
+    }
     started = true;
     work(release);
   };
+  var grant = function () {
+    return new Promise(function (resolve) {
+      start(resolve);
+    });
+  };
+  var unlocked = function () {
+    if (!started) start(function () {});
+  };
   if (!locks || !locks.request) {
-    start(function () {});
+    unlocked();
     return;
   }
+  // A write takes milliseconds. A lock held for seconds belongs to a page that will never let it go
+  // (Firefox leaves it with a page gone by a reload or kept for the back button), so it is taken.
+  var waited = setTimeout(function () {
+    if (!started) locks.request(WP.lockName, { steal: true }, grant).catch(unlocked);
+  }, WP.lockWaitMs);
   locks
     .request(WP.lockName, function () {
-      return new Promise(function (resolve) {
-        start(resolve);
-      });
+      clearTimeout(waited);
+      return grant();
     })
     .catch(function () {
-      if (!started) start(function () {});
+      clearTimeout(waited);
+      unlocked();
     });
 };
+WP.lockWaitMs = 3000;
 
 // After a change (and when the page is hidden or closes): the folder is merged and written while this
 // tab holds the lock. A write asked for during one runs after it. A failed write leaves everything in
