@@ -62,6 +62,14 @@ class LevelShare : public engine::Component {
     /// Taps of the share and report buttons: pressed and released on the same one.
     void Update() override;
 
+  public:
+    /// Puts its class-level values back to their start (engine/ClassValues.h).
+    static void ResetClassValues() {
+        challenge = false;
+        savedCategory_.clear();
+        savedLevel_ = -1;
+    }
+
   private:
     void Share();
     void Report();

@@ -15,11 +15,16 @@ namespace player_settings {
 
 namespace {
 
+// The bad value last reported, so a page load does not say it again.
+int g_reportedTextSize = 0;
+
 bool IsTextSize(int percent) {
     return std::find(std::begin(kTextSizes), std::end(kTextSizes), percent) != std::end(kTextSizes);
 }
 
 }  // namespace
+
+void ResetClassValues() { g_reportedTextSize = 0; }
 
 int TextSize(engine::Engine& engine) {
     auto& store = engine.settings();
@@ -30,8 +35,8 @@ int TextSize(engine::Engine& engine) {
     const bool integer = percent != -1 || store.GetInt(kTextSizeKey, -2) != -2;
     // Once per value: every page load reads it again.
     const int seen = integer ? percent : -1;
-    if (seen != reportedTextSize) {
-        reportedTextSize = seen;
+    if (seen != g_reportedTextSize) {
+        g_reportedTextSize = seen;
         engine::log::Error(std::string("Settings: \"") + kTextSizeKey + "\" holds " +
                            (integer ? std::to_string(percent) : std::string("no integer")) +
                            ", not one of 100, 125, 150; the text stays at 100 %");

@@ -13,8 +13,6 @@ inline constexpr const char* kTextSizeKey = "textSize";
 /// Calm motion: 1 on, anything else off (an integer entry).
 inline constexpr const char* kCalmMotionKey = "calmMotion";
 inline constexpr int kTextSizes[] = {100, 125, 150};
-/// The bad stored text size last reported (0: none), so that each is said once.
-inline int reportedTextSize = 0;
 
 /// The stored text size; 100, with one error line per bad value seen, when what is stored is not one
 /// of kTextSizes (the stored value is left as it is until the player chooses).
@@ -27,6 +25,8 @@ bool SetTextSize(engine::Engine& engine, int percent);
 void SetCalmMotion(engine::Engine& engine, bool calm);
 /// Hands both stored choices to the engine (its text scale and its calm switch).
 void Apply(engine::Engine& engine);
+/// Forgets which bad text size was reported (engine/ClassValues.h).
+void ResetClassValues();
 }  // namespace player_settings
 
 /// The menu's settings panel: the settings button opens it over the menu; it offers the text sizes and

@@ -29,9 +29,9 @@ void RegisterShellTypes(engine::TypeRegistry& registry) {
         AspectUtility::backgroundCam.reset();
         CategoryControlOther::totalSolvedWords = 0;
         DailyPuzzle::ResetClassValues();
-        LevelShare::challenge = false;
+        LevelShare::ResetClassValues();
+        player_settings::ResetClassValues();
         FirstRunGuide::showOnFirstStart = false;
-        player_settings::reportedTextSize = 0;
         TurnYourPhone::showing = false;
     });
     registry.Register<Menu>("Menu")

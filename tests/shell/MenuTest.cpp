@@ -101,9 +101,10 @@ TEST(Menu, SettingsPanelClosesFromItsBackdropWithoutChoosing) {
 }
 
 // A stored text size that is not offered (written by hand, or by another build) reads as 100 % with one
-// error line that names the entry, and stays stored until the player chooses.
+// error line that names the entry, and stays stored until the player chooses. The same value in the
+// next run of the process is said again.
 TEST(Menu, AStoredTextSizeNotOfferedReadsAsTheUsualSize) {
-    for (bool integer : {true, false}) {
+    for (bool integer : {true, true, false}) {
         ShellRun run;
         if (integer)
             run.store().SetInt("textSize", 130);
