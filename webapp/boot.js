@@ -11,9 +11,12 @@
       return (prefix || '') + (files.names[path] || path);
     },
     // The loader reports "(done/total)" while it downloads; only the share is shown to the player.
+    // Some engines count a compressed file's total as sent and its progress as unpacked, so the share
+    // can pass 100: it stops at 99 until the game draws.
     setStatus: function (text) {
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
-      if (m && !statusBox.hidden) statusBox.textContent = '載入中… ' + Math.floor((100 * m[1]) / m[2]) + '%';
+      if (m && !statusBox.hidden && Number(m[2]) > 0)
+        statusBox.textContent = '載入中… ' + Math.min(99, Math.floor((100 * m[1]) / m[2])) + '%';
     },
     onAbort: function () {
       statusBox.hidden = false;
