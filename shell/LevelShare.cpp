@@ -212,12 +212,16 @@ void LevelShare::Start() {
 }
 
 void LevelShare::Update() {
+    // The reward panel appears under the finger that taps the last letter: only a press that began on
+    // the button presses it, and not one of the frame the panel came in (a slow frame can take the
+    // letter's press and the panel together).
+    const bool panelShown = Find("Congratulations(Clone)") != nullptr;
+    const bool panelCameIn = panelShown && !panelShown_;
+    panelShown_ = panelShown;
     if (engine().input().GetMouseButtonDown()) {
         const engine::RaycastHit2D hit = pages::PointerHit(engine());
-        pressedName_ = hit ? hit.gameObject()->name() : "";
+        pressedName_ = hit && !panelCameIn ? hit.gameObject()->name() : "";
     }
-    // The reward panel appears under the finger that taps the last letter: only a press that began on
-    // the button presses it.
     const std::string name = pages::ReleasedOnName(engine());
     if (name.empty() || name != pressedName_) return;
     if (name == "ButtonShare") Share();

@@ -74,6 +74,7 @@ class LevelShare : public engine::Component {
     void Share();
     void Report();
     std::string pressedName_;  // the object the pointer went down on
+    bool panelShown_ = false;  // the reward panel was there at the last frame
     static inline std::string savedCategory_;
     static inline int savedLevel_ = -1;
 };
