@@ -18,10 +18,6 @@ namespace {
 constexpr int kChristmas = 20812;  // 2026-12-25
 
 struct DailyRun : ShellRun {
-    Game_Controller* gc() {
-        engine::GameObject* go = Find("Game_Controller");
-        return go ? go->GetComponent<Game_Controller>() : nullptr;
-    }
     /// Loads the shipped scene on the menu and runs its first frame.
     bool OnMenu() {
         RefreshQuizSelectionLevels::levelSelected = -1;
@@ -36,27 +32,6 @@ struct DailyRun : ShellRun {
         Tap("DAILY/buttonDaily");
         h.Step();
         h.Step();
-    }
-    /// Spells the level's answer on the letter buttons.
-    void Solve() {
-        Game_Controller* c = gc();
-        ASSERT_NE(c, nullptr);
-        for (const std::string& unit : engine::utf8::SplitUtf16Units(c->word)) {
-            if (unit == " " || unit == "/") continue;
-            engine::GameObject* button = nullptr;
-            for (auto& r : c->instanciedButtons) {
-                engine::GameObject* b = r.get();
-                auto* col = b ? b->GetComponent<engine::Collider2D>() : nullptr;
-                if (col && col->enabled() && Texts_Changer::GetText(b->transform().Find("Letter")) == unit) {
-                    button = b;
-                    break;
-                }
-            }
-            ASSERT_NE(button, nullptr) << unit;
-            const auto p = button->transform().position();
-            h.Tap({p.x, p.y});
-        }
-        ASSERT_TRUE(c->win);
     }
     int Coins() { return store().GetInt("coinsPlayer"); }
     int SolvedFlags() {
@@ -118,7 +93,7 @@ TEST(DailyPuzzle, ASolvePaysOnceADayAndLeavesTheLevelPagesAlone) {
     RefreshQuizSelectionLevels::levelSelected = 3;
     r.OpenDaily();
     const int before = r.Coins();
-    r.Solve();
+    r.SpellAnswer();
     EXPECT_EQ(r.Coins(), before + 10);
     EXPECT_EQ(r.Text("Congratulations(Clone)/TextCoins"), "+10");
     EXPECT_EQ(r.SolvedFlags(), 0);
@@ -135,7 +110,7 @@ TEST(DailyPuzzle, ASolvePaysOnceADayAndLeavesTheLevelPagesAlone) {
 
     // The same day again pays nothing; the back key leads to the menu too.
     r.OpenDaily();
-    r.Solve();
+    r.SpellAnswer();
     EXPECT_EQ(r.Coins(), before + 10);
     EXPECT_EQ(r.Text("Congratulations(Clone)/TextCoins"), "+0");
     r.e().input().BackKeyReleased();
@@ -165,7 +140,7 @@ TEST(DailyPuzzle, AStreakOverThreeDaysAMissedDayAndAClockSetBack) {
         ASSERT_TRUE(r.OnMenu());
         const int coins = r.Coins();
         r.OpenDaily();
-        r.Solve();
+        r.SpellAnswer();
         EXPECT_EQ(r.Coins() - coins, st.paid);
         EXPECT_EQ(daily_record::CurrentStreak(s, kChristmas + st.day), st.streak);
         EXPECT_EQ(daily_record::BestStreak(s), st.best);

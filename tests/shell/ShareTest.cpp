@@ -14,10 +14,6 @@ namespace {
 
 struct ShareRun : ShellRun {
     ShareRun() : ShellRun(390, 844) {}
-    Game_Controller* gc() {
-        engine::GameObject* go = Find("Game_Controller");
-        return go ? go->GetComponent<Game_Controller>() : nullptr;
-    }
     /// The shipped scene as a fresh start shows it (the menu), then the link opened.
     LevelShare::Opened Open(const std::string& value) {
         EXPECT_TRUE(LoadShipped());
@@ -27,24 +23,7 @@ struct ShareRun : ShellRun {
         return opened;
     }
     void Solve() {
-        Game_Controller* c = gc();
-        ASSERT_NE(c, nullptr);
-        for (const std::string& unit : engine::utf8::SplitUtf16Units(c->word)) {
-            if (unit == " " || unit == "/") continue;
-            engine::GameObject* button = nullptr;
-            for (auto& r : c->instanciedButtons) {
-                engine::GameObject* b = r.get();
-                auto* col = b ? b->GetComponent<engine::Collider2D>() : nullptr;
-                if (col && col->enabled() && Texts_Changer::GetText(b->transform().Find("Letter")) == unit) {
-                    button = b;
-                    break;
-                }
-            }
-            ASSERT_NE(button, nullptr) << unit;
-            const auto p = button->transform().position();
-            h.Tap({p.x, p.y});
-        }
-        ASSERT_TRUE(c->win);
+        SpellAnswer();
         h.StepSeconds(1.0f);
     }
     std::vector<bool> Solved(const std::string& category) {

@@ -13,7 +13,9 @@
 #include "engine/ClassValues.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Physics2D.h"
 #include "engine/SettingsStore.h"
+#include "engine/Utf8.h"
 #include "engine/testing/Harness.h"
 #include "engine/ui/Ui.h"
 #include "quiz/Game_Controller.h"
@@ -81,6 +83,31 @@ struct ShellRun {
         h.Tap({p.x, p.y});
     }
     int ErrorLines() { return engine::log::Count(engine::LogLevel::Error); }
+    Game_Controller* gc() {
+        engine::GameObject* go = Find("Game_Controller");
+        return go ? go->GetComponent<Game_Controller>() : nullptr;
+    }
+    /// Spells the open level's answer on the letter buttons, each from the first enabled one with it.
+    void SpellAnswer() {
+        Game_Controller* c = gc();
+        ASSERT_NE(c, nullptr);
+        for (const std::string& unit : engine::utf8::SplitUtf16Units(c->word)) {
+            if (unit == " " || unit == "/") continue;
+            engine::GameObject* button = nullptr;
+            for (auto& r : c->instanciedButtons) {
+                engine::GameObject* b = r.get();
+                auto* col = b ? b->GetComponent<engine::Collider2D>() : nullptr;
+                if (col && col->enabled() && Texts_Changer::GetText(b->transform().Find("Letter")) == unit) {
+                    button = b;
+                    break;
+                }
+            }
+            ASSERT_NE(button, nullptr) << unit;
+            const auto p = button->transform().position();
+            h.Tap({p.x, p.y});
+        }
+        ASSERT_TRUE(c->win);
+    }
 };
 
 /// A category record for a scene written by a test: `levels` answers, a name per language 0 and 1.
