@@ -5,6 +5,7 @@
 // since the browser's own throttling does not reach the service worker. Writes Google Benchmark JSON
 // for scripts/bench_report.py.
 // Usage: node bench.mjs WEB_DIR OUT_JSON
+// BENCH_ONLY=start,idle,frame,tap,memory,lighthouse runs only those sections (all by default).
 import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -32,6 +33,8 @@ const median = (v) => {
   return s.length ? s[Math.floor((s.length - 1) / 2)] : NaN;
 };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const only = (process.env.BENCH_ONLY || '').split(',').map((x) => x.trim()).filter(Boolean);
+const wanted = (section) => only.length === 0 || only.includes(section);
 
 function row(name, counters) {
   results.push({name, run_name: name, run_type: 'iteration', iterations: 1, real_time: 0, cpu_time: 0,
@@ -231,7 +234,7 @@ async function main() {
   }
 
   // --- first visit on a slow link, CPU 4x ---------------------------------------------------
-  {
+  if (wanted('start')) {
     const slow = await serve(web, ['--rate', String(RATE), '--latency', String(LATENCY_MS)]);
     const {page, context, slow: cpu} = await newPhone(browser);
     await cpu(CPU_SLOWDOWN);
@@ -285,12 +288,14 @@ async function main() {
   }
 
   // --- idle, frames, taps and memory on the game's pages --------------------------------------
+  if (wanted('idle') || wanted('frame') || wanted('tap') || wanted('memory')) {
   const pid = browserPid();
   const {page, context, slow: cpu} = await newPhone(browser);
   await page.goto(fast.url + GUIDE_SEEN);
   await gameReady(page);
   await asleep(page);
   const idle = async (name) => {
+    if (!wanted('idle')) return;
     await asleep(page);
     await sleep(1000);
     const c0 = cpuSeconds(pid), t0 = Date.now(), d0 = await page.evaluate(() => window.wpTest.drawn());
@@ -300,6 +305,7 @@ async function main() {
   };
   const frame = {};
   const gameFrame = async (name) => {
+    if (!wanted('frame')) return;
     await cpu(CPU_SLOWDOWN);
     frame[name] = await changingFrames(page, (n) => window.wpTest.redraw(n));
     await cpu(1);
@@ -308,12 +314,16 @@ async function main() {
   await idle('menu');
   await gameFrame('menu');
   // Tap to frame on the menu: the language button opens and closes its list.
-  await cpu(CPU_SLOWDOWN);
-  const lang = await page.evaluate(() => window.wpTest.objectRect('MENU/LanguagesContainer'));
-  const tapGame = await tapToFrame(page, lang.x + lang.width / 2, lang.y + lang.height / 2,
-                                   () => window.wpTest.drawnAt || 0, 6);
-  await cpu(1);
-  await asleep(page);
+  let tapGame = NaN;
+  if (wanted('tap')) {
+    if (!wanted('idle')) await sleep(11000);  // as long after the start as in a whole run
+    await cpu(CPU_SLOWDOWN);
+    const lang = await page.evaluate(() => window.wpTest.objectRect('MENU/LanguagesContainer'));
+    tapGame = await tapToFrame(page, lang.x + lang.width / 2, lang.y + lang.height / 2,
+                               () => window.wpTest.drawnAt || 0, 6);
+    await cpu(1);
+    await asleep(page);
+  }
   await toPage(page, 'buttonPlay', -22);
   await gameFrame('categories');
   await toPage(page, 'CATEGORY_SELECTION/Canvas/Mask/ScrollRect/Levels_Container/Words_Database', -11);
@@ -354,18 +364,19 @@ async function main() {
     await sleep(1000);
     const floorMemory = rendererPrivateMB(pid);
     await fl.slow(CPU_SLOWDOWN);
-    const floorFrame = await changingFrames(fl.page, (n) => window.floor.redraw(n));
-    const tapFloor = await tapToFrame(fl.page, 195, 422, () => window.floor.drawnAt, 6);
+    const floorFrame = wanted('frame') ? await changingFrames(fl.page, (n) => window.floor.redraw(n)) : NaN;
+    const tapFloor = wanted('tap') ? await tapToFrame(fl.page, 195, 422, () => window.floor.drawnAt, 6) : NaN;
     await fl.context.close();
     for (const [name, ms] of Object.entries(frame))
       row('frame/' + name, {ratio: ms / floorFrame, gameMs: ms, floorMs: floorFrame});
-    row('tap', {ratio: tapGame / tapFloor, gameMs: tapGame, floorMs: tapFloor});
-    row('memory', {ratio: gameMemory / floorMemory, gameMB: gameMemory, floorMB: floorMemory});
+    if (wanted('tap')) row('tap', {ratio: tapGame / tapFloor, gameMs: tapGame, floorMs: tapFloor});
+    if (wanted('memory')) row('memory', {ratio: gameMemory / floorMemory, gameMB: gameMemory, floorMB: floorMemory});
+  }
   }
   await browser.close();
 
   // --- Lighthouse, mobile, on the plain server ---------------------------------------------
-  try {
+  if (wanted('lighthouse')) try {
     const lhOut = path.join(floorDir, 'lighthouse.json');
     execFileSync(path.join(here, 'node_modules', '.bin', 'lighthouse'),
                  [fast.url, '--quiet', '--output=json', `--output-path=${lhOut}`, '--only-categories=performance,accessibility,best-practices,seo',
