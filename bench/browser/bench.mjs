@@ -267,10 +267,14 @@ async function main() {
 
     // --- the next start, from the service worker's cache, CPU 4x --------------------------------
     const game = [];
+    const marks = [];
     for (let i = 0; i < 3; ++i) {
       await page.reload({waitUntil: 'commit'});
       await gameReady(page);
       game.push(await page.evaluate(() => window.wpTest.firstFrameMs));
+      // Where the start's time went: the page's "wp:" marks, ms from the navigation.
+      marks.push(await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark')
+        .filter((m) => m.name.startsWith('wp:')).map((m) => [m.name.slice(3), m.startTime]))));
     }
     await context.close();
     const fl = await newPhone(browser);
@@ -284,7 +288,10 @@ async function main() {
       floorTimes.push(await fl.page.evaluate(() => window.floor.firstFrameMs));
     }
     await fl.context.close();
-    row('cached_start', {ratio: median(game) / median(floorTimes), gameMs: median(game), floorMs: median(floorTimes)});
+    const breakdown = {};
+    for (const name of Object.keys(marks[0] || {})) breakdown['at_' + name + 'Ms'] = median(marks.map((m) => m[name] ?? NaN));
+    row('cached_start', {ratio: median(game) / median(floorTimes), gameMs: median(game), floorMs: median(floorTimes),
+                         ...breakdown});
   }
 
   // --- idle, frames, taps and memory on the game's pages --------------------------------------
@@ -385,8 +392,11 @@ async function main() {
                   timeout: 300000});
     const lh = JSON.parse(fs.readFileSync(lhOut, 'utf8'));
     const score = (k) => Math.round(100 * (lh.categories[k]?.score ?? 0));
+    const ms = (k) => Math.round(lh.audits[k]?.numericValue ?? NaN);
     row('lighthouse', {performance: score('performance'), accessibility: score('accessibility'),
-                       bestPractices: score('best-practices'), seo: score('seo')});
+                       bestPractices: score('best-practices'), seo: score('seo'),
+                       totalBlockingTimeMs: ms('total-blocking-time'), firstContentfulPaintMs: ms('first-contentful-paint'),
+                       largestContentfulPaintMs: ms('largest-contentful-paint'), speedIndexMs: ms('speed-index')});
   } catch (e) {
     note('lighthouse failed:', e.message);
     results.push({name: 'lighthouse', run_name: 'lighthouse', run_type: 'iteration', error_occurred: true,
