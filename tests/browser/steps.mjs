@@ -101,6 +101,16 @@ export const steps = [
       // The server sends a Content-Security-Policy without inline scripts: anything it blocks is a fault.
       if (t.driver.has.initScript)
         assert.deepEqual(await t.game.hook(() => window.__cspViolations), [], 'the page breaks its security policy');
+      // Each file leaves the server once: the service worker's fill takes what the page fetched from
+      // the browser's cache. Not in WebKit (WebKitGTK under its driver here): its worker fetches every
+      // file the page had again.
+      if (t.engine === 'webkit') return;
+      const asked = {};
+      for (const l of t.server.log) {
+        const m = /^GET (\S+?)(?:\?\S*)? 200$/.exec(l);
+        if (m && /\.[0-9a-f]{10}\.[a-z0-9]+$/.test(m[1])) asked[m[1]] = (asked[m[1]] || 0) + 1;
+      }
+      assert.deepEqual(Object.keys(asked).filter((k) => asked[k] > 1), [], 'files sent twice on the first visit');
     },
   },
   {
