@@ -163,7 +163,7 @@ PixelRect ItemPixels(const DrawItem& item, const DrawPass& pass, const Rect& rea
     return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
 }
 
-ChangedRegion ChangedRegionFinder::Next(const DrawList& now, const Reach& reach) {
+ChangedRegion ChangedRegionFinder::Next(const DrawList& now, int width, int height, const Reach& reach) {
     std::vector<std::vector<Kept>> pixels(now.passes.size());
     for (size_t p = 0; p < now.passes.size(); ++p) {
         const DrawPass& pass = now.passes[p];
@@ -171,13 +171,12 @@ ChangedRegion ChangedRegionFinder::Next(const DrawList& now, const Reach& reach)
         for (size_t i = 0; i < pass.items.size(); ++i) {
             const DrawItem& item = pass.items[i];
             Kept& k = pixels[p][i];
-            k.pixels = ItemPixels(item, pass, reach(item), now.screenWidth, now.screenHeight);
+            k.pixels = ItemPixels(item, pass, reach(item), width, height);
             if (!k.pixels.empty()) k.hash = HashOf(item);
         }
     }
     ChangedRegion region;
-    bool whole = !known_ || now.screenWidth != last_.screenWidth || now.screenHeight != last_.screenHeight ||
-                 now.passes.size() != last_.passes.size();
+    bool whole = !known_ || width != width_ || height != height_ || now.passes.size() != last_.passes.size();
     for (size_t p = 0; !whole && p < now.passes.size(); ++p) whole = !SamePass(now.passes[p], last_.passes[p]);
     for (size_t p = 0; !whole && p < now.passes.size(); ++p) {
         // The items that paint something, old and new.
@@ -214,13 +213,15 @@ ChangedRegion ChangedRegionFinder::Next(const DrawList& now, const Reach& reach)
         long long area = 0;
         for (const PixelRect& r : region.rects) area += r.area();
         whole = static_cast<double>(area) >
-                kWholeShare * static_cast<double>(now.screenWidth) * static_cast<double>(now.screenHeight);
+                kWholeShare * static_cast<double>(width) * static_cast<double>(height);
     }
     if (whole) {
         region.whole = true;
         region.rects.clear();
     }
     known_ = true;
+    width_ = width;
+    height_ = height;
     last_ = now;
     lastPixels_ = std::move(pixels);
     return region;

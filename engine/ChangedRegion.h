@@ -46,9 +46,10 @@ class ChangedRegionFinder {
     /// At most this many rectangles: more are merged (the nearest first).
     static constexpr size_t kMaxRects = 6;
 
-    /// The region where `now` differs from the list given last, whole for the first. Keeps a copy of
-    /// `now` (and where each of its items paints) for the next call.
-    ChangedRegion Next(const DrawList& now, const Reach& reach);
+    /// The region where `now`, drawn on a screen of width x height pixels, differs from the list given
+    /// last, whole for the first. Keeps a copy of `now` (and where each of its items paints) for the
+    /// next call.
+    ChangedRegion Next(const DrawList& now, int width, int height, const Reach& reach);
     /// The next call is whole (the screen lost its picture).
     void Forget();
     /// Where item i of pass p of the list given last paints, cut to its mask, its pass and the
@@ -61,6 +62,7 @@ class ChangedRegionFinder {
         size_t hash = 0;
     };
     bool known_ = false;
+    int width_ = 0, height_ = 0;
     DrawList last_;
     std::vector<std::vector<Kept>> lastPixels_;
 };

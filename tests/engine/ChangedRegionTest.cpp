@@ -40,10 +40,10 @@ DrawList Frame(std::vector<DrawItem> items) {
     return list;
 }
 
-ChangedRegion Between(const DrawList& before, const DrawList& after) {
+ChangedRegion Between(const DrawList& before, const DrawList& after, int width = kW, int height = kH) {
     ChangedRegionFinder finder;
-    finder.Next(before, QuadReach);
-    return finder.Next(after, QuadReach);
+    finder.Next(before, kW, kH, QuadReach);
+    return finder.Next(after, width, height, QuadReach);
 }
 
 // A quad's pixels: its rectangle and one of antialiased edge around it.
@@ -133,8 +133,8 @@ TEST(ChangedRegion, ItemsUnderAndOverAChangeTouchIt) {
     DrawItem bRed = kB;
     bRed.color = {1, 1, 0, 1};
     ChangedRegionFinder finder;
-    finder.Next(Frame({kBack, under, kB, over, kC}), QuadReach);
-    const ChangedRegion region = finder.Next(Frame({kBack, under, bRed, over, kC}), QuadReach);
+    finder.Next(Frame({kBack, under, kB, over, kC}), kW, kH, QuadReach);
+    const ChangedRegion region = finder.Next(Frame({kBack, under, bRed, over, kC}), kW, kH, QuadReach);
     ASSERT_FALSE(region.whole);
     for (size_t i : {0u, 1u, 2u, 3u}) EXPECT_TRUE(region.Touches(finder.PixelsOf(0, i))) << "item " << i;
     EXPECT_FALSE(region.Touches(finder.PixelsOf(0, 4))) << "the item far away";
@@ -153,21 +153,19 @@ TEST(ChangedRegion, PassesAndScreenChangesAreWhole) {
     cleared.passes[0].clearColor = {1, 0, 0, 1};
     DrawList uncleared = base;
     uncleared.passes[0].clear = false;
-    DrawList larger = base;
-    larger.screenHeight = 900;
     for (const auto& [what, after] : std::vector<std::pair<const char*, DrawList>>{
              {"pass count", twoPasses},
              {"viewport", viewport},
              {"clear colour", cleared},
-             {"no clear", uncleared},
-             {"screen size", larger}})
+             {"no clear", uncleared}})
         EXPECT_TRUE(Between(base, after).whole) << what;
+    EXPECT_TRUE(Between(base, base, kW, 900).whole) << "screen size";
 
     ChangedRegionFinder finder;
-    EXPECT_TRUE(finder.Next(base, QuadReach).whole) << "the first frame";
-    EXPECT_TRUE(finder.Next(base, QuadReach).empty()) << "the same again";
+    EXPECT_TRUE(finder.Next(base, kW, kH, QuadReach).whole) << "the first frame";
+    EXPECT_TRUE(finder.Next(base, kW, kH, QuadReach).empty()) << "the same again";
     finder.Forget();
-    EXPECT_TRUE(finder.Next(base, QuadReach).whole) << "after the picture was lost";
+    EXPECT_TRUE(finder.Next(base, kW, kH, QuadReach).whole) << "after the picture was lost";
 }
 
 // Many small changes become at most a few rectangles that still hold all of them; a NaN place paints
@@ -180,8 +178,8 @@ TEST(ChangedRegion, ManyChangesMergeAndBadNumbersCountAsTheirPass) {
         after.push_back(Box(x + 2, y, x + 10, y + 8));
     }
     ChangedRegionFinder finder;
-    finder.Next(Frame(before), QuadReach);
-    const ChangedRegion region = finder.Next(Frame(after), QuadReach);
+    finder.Next(Frame(before), kW, kH, QuadReach);
+    const ChangedRegion region = finder.Next(Frame(after), kW, kH, QuadReach);
     ASSERT_FALSE(region.whole);
     EXPECT_LE(region.rects.size(), ChangedRegionFinder::kMaxRects);
     for (size_t i = 1; i < after.size(); ++i) {

@@ -47,6 +47,12 @@ wpTest.redraw = function (n) {
   WP.forcedFrames = n;
   WP.wake();
 };
+// Frames drawn whole and frames drawn only where they changed, with the share of the canvas the last
+// of those drew.
+wpTest.drawStats = function () {
+  var region = WP.regionFrames || 0;
+  return { whole: (WP.frames || 0) - region, region: region, lastRegionShare: WP.regionShare || 0 };
+};
 // True while the game sleeps until the next event, with no frame due.
 wpTest.asleep = function () {
   var l = WP.loop;
@@ -315,6 +321,31 @@ WP.beginFrame = function (fillBlack) {
   ctx.imageSmoothingEnabled = true;
   ctx.textBaseline = 'alphabetic';
   ctx.textAlign = 'left';
+};
+
+// A frame that draws only where it differs from the canvas: n rectangles (x0, y0, x1, y1 as ints at
+// ptr) clip all it draws, whole pixels, so their edges take no antialiasing.
+WP.beginRegion = function (ptr, n) {
+  var ctx = WP.ctx;
+  ctx.save();
+  ctx.beginPath();
+  var base = ptr >> 2;
+  var area = 0;
+  for (var i = 0; i < n; ++i) {
+    var x0 = HEAP32[base + 4 * i];
+    var y0 = HEAP32[base + 4 * i + 1];
+    var w = HEAP32[base + 4 * i + 2] - x0;
+    var h = HEAP32[base + 4 * i + 3] - y0;
+    ctx.rect(x0, y0, w, h);
+    area += w * h;
+  }
+  ctx.clip();
+  WP.regionFrames = (WP.regionFrames || 0) + 1;
+  WP.regionShare = area / (WP.canvas.width * WP.canvas.height);
+};
+
+WP.endRegion = function () {
+  WP.ctx.restore();
 };
 
 WP.rgb = function (r, g, b) {
