@@ -48,15 +48,16 @@ bool SamePass(const DrawPass& a, const DrawPass& b) {
     return a.clear == b.clear && (!a.clear || a.clearColor == b.clearColor) && a.viewport == b.viewport;
 }
 
-// Adds r, merging it with a rectangle where the merged one covers no more pixels than the two; then
-// merges the pair that adds the fewest pixels while there are too many.
+// Adds r, merging it with a rectangle it overlaps or where the merged one covers no more pixels than
+// the two, so that no two overlap; then merges the pair that adds the fewest pixels while there are
+// too many.
 void AddRect(std::vector<PixelRect>& rects, PixelRect r, size_t most) {
     if (r.empty()) return;
     for (bool merged = true; merged;) {
         merged = false;
         for (size_t i = 0; i < rects.size(); ++i) {
             const PixelRect u = Union(rects[i], r);
-            if (u.area() <= rects[i].area() + r.area()) {
+            if (rects[i].Touches(r) || u.area() <= rects[i].area() + r.area()) {
                 r = u;
                 rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
                 merged = true;

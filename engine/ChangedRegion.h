@@ -12,6 +12,7 @@ struct PixelRect {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool empty() const { return x1 <= x0 || y1 <= y0; }
     long long area() const { return empty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
+    /// The two share a pixel.
     bool Touches(const PixelRect& o) const {
         return !empty() && !o.empty() && x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
     }
@@ -22,10 +23,11 @@ struct PixelRect {
 struct ChangedRegion {
     /// Everything is drawn again: the passes or the screen changed, or the changes cover most of it.
     bool whole = false;
-    /// Rectangles that together hold every pixel that may differ (none: the same picture).
+    /// Rectangles, no two overlapping, that together hold every pixel that may differ (none: the same
+    /// picture).
     std::vector<PixelRect> rects;
     bool empty() const { return !whole && rects.empty(); }
-    /// Some rectangle of the region touches r (always, for a whole region).
+    /// Some rectangle of the region overlaps r (always, for a whole region).
     bool Touches(const PixelRect& r) const;
 };
 

@@ -168,8 +168,8 @@ TEST(ChangedRegion, PassesAndScreenChangesAreWhole) {
     EXPECT_TRUE(finder.Next(base, kW, kH, QuadReach).whole) << "after the picture was lost";
 }
 
-// Many small changes become at most a few rectangles that still hold all of them; a NaN place paints
-// anywhere in its pass.
+// Many small changes become at most a few rectangles, none overlapping another (a page would draw the
+// overlap twice), that still hold all of them; a NaN place paints anywhere in its pass.
 TEST(ChangedRegion, ManyChangesMergeAndBadNumbersCountAsTheirPass) {
     std::vector<DrawItem> before = {kBack}, after = {kBack};
     for (int i = 0; i < 20; ++i) {
@@ -182,6 +182,9 @@ TEST(ChangedRegion, ManyChangesMergeAndBadNumbersCountAsTheirPass) {
     const ChangedRegion region = finder.Next(Frame(after), kW, kH, QuadReach);
     ASSERT_FALSE(region.whole);
     EXPECT_LE(region.rects.size(), ChangedRegionFinder::kMaxRects);
+    for (size_t i = 0; i < region.rects.size(); ++i)
+        for (size_t j = i + 1; j < region.rects.size(); ++j)
+            EXPECT_FALSE(region.rects[i].Touches(region.rects[j])) << "rectangles " << i << " and " << j << " overlap";
     for (size_t i = 1; i < after.size(); ++i) {
         const PixelRect p = finder.PixelsOf(0, i);
         bool inside = false;

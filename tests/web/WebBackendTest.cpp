@@ -279,7 +279,7 @@ TEST(WebBackend, OnlyTheChangedRegionIsDrawnAgain) {
     b->Present(frame({backdrop, card, pressed, picture, label}));
     calls = TakeCalls();
     const json expected = json::parse(R"([
-        ["region", [89, 89, 111, 111]],
+        ["region", 89, 89, 111, 111],
         ["frame", 0],
         ["pass", 0, 0, 0, 0, 0, 0, 300, 600, 0],
         ["fill", 150, 300, 300, 600, 0, 0.2, 0.2, 0.2, 1, 0],
@@ -305,9 +305,21 @@ TEST(WebBackend, OnlyTheChangedRegionIsDrawnAgain) {
     b->Present(frame({backdrop, card, pressed, picture, otherLabel}));
     calls = TakeCalls();
     ASSERT_EQ(Named(calls, "region").size(), 1u) << calls.dump();
-    EXPECT_EQ(Named(calls, "region")[0][1], json::parse("[84, 287, 117, 313]"));
+    EXPECT_EQ(Named(calls, "region")[0], json::parse(R"(["region", 84, 287, 117, 313])"));
     EXPECT_EQ(Named(calls, "text").size(), 1u);
     EXPECT_TRUE(Named(calls, "image").empty()) << "the picture elsewhere is not drawn";
+
+    // Two changes far apart: two rectangles, each drawn by itself with what paints in it.
+    b->Present(frame({backdrop, card, button, picture, label}));
+    calls = TakeCalls();
+    const auto regions = Named(calls, "region");
+    ASSERT_EQ(regions.size(), 2u) << calls.dump();
+    EXPECT_EQ(Named(calls, "endRegion").size(), 2u);
+    EXPECT_EQ(Named(calls, "frame").size(), 2u);
+    EXPECT_EQ(Named(calls, "fill").size(), 4u) << "the backdrop in each; the card and the button in one";
+    EXPECT_EQ(Named(calls, "text").size(), 1u);
+    b->Present(frame({backdrop, card, pressed, picture, otherLabel}));
+    TakeCalls();
 
     // Many frames that leave the picture undrawn keep it: it is never asked for again.
     for (int i = 0; i < 700; ++i) {

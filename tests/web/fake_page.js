@@ -1,5 +1,5 @@
 // A page for the web backend's tests: every call is recorded in WP.calls as [name, ...arguments].
-/* global Module, HEAPU8, HEAP32, HEAPF32 */
+/* global Module, HEAPU8, HEAPF32 */
 var wpTest = {};
 var WP = (Module.WP = {
   calls: [],
@@ -48,8 +48,8 @@ var WP = (Module.WP = {
   beginPass: function (clear, r, g, b, x, y, w, h, clip) {
     WP.rec('pass', clear, r, g, b, x, y, w, h, clip);
   },
-  beginRegion: function (ptr, n) {
-    WP.rec('region', Array.from(HEAP32.subarray(ptr >> 2, (ptr >> 2) + 4 * n)));
+  beginRegion: function (x0, y0, x1, y1) {
+    WP.rec('region', x0, y0, x1, y1);
   },
   endRegion: function () {
     WP.rec('endRegion');

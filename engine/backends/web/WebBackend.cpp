@@ -43,8 +43,8 @@ EM_JS(void, wp_js_begin_pass, (int clear, float r, float g, float b, float x, fl
     WP.beginPass(clear, r, g, b, x, y, w, h, clip);
 });
 EM_JS(void, wp_js_end_pass, (), { WP.endPass(); });
-// n rectangles of four ints (x0, y0, x1, y1): the frame draws inside them only.
-EM_JS(void, wp_js_begin_region, (const int* rects, int n), { WP.beginRegion(rects, n); });
+// What follows draws inside this rectangle only.
+EM_JS(void, wp_js_begin_region, (int x0, int y0, int x1, int y1), { WP.beginRegion(x0, y0, x1, y1); });
 EM_JS(void, wp_js_end_region, (), { WP.endRegion(); });
 EM_JS(void, wp_js_clip, (float x, float y, float w, float h), { WP.clipItem(x, y, w, h); });
 EM_JS(void, wp_js_unclip, (), { WP.ctx.restore(); });
@@ -556,84 +556,91 @@ void WebBackend::Present(const DrawList& list) {
         ++m.presentsSkipped;
         return;
     }
-    const bool part = !region.whole;
-    if (part) {
-        std::vector<int> rects;
-        for (const PixelRect& r : region.rects) rects.insert(rects.end(), {r.x0, r.y0, r.x1, r.y1});
-        wp_js_begin_region(rects.data(), static_cast<int>(region.rects.size()));
-        ++m.regionFrames;
-    }
     // Less to draw, the same pixels: no black under a first pass that paints the whole canvas, no
     // clear under a first item that paints its whole pass, no clip for a pass as large as the canvas,
-    // and one clip for a run of items under the same mask. A region frame draws, clipped to the
-    // region, what a whole frame would draw there: the items that paint inside it.
+    // and one clip for a run of items under the same mask. A region is drawn a rectangle at a time
+    // (one rectangle clips to exactly the pixels a whole frame draws there; a clip of several blends
+    // a level off in Chromium): clipped to it, what a whole frame draws there, the items that paint
+    // inside it.
     const float cw = static_cast<float>(m.width), ch = static_cast<float>(m.height);
-    bool black = true, first = true;
-    for (size_t p = 0; p < list.passes.size(); ++p) {
-        const DrawPass& pass = list.passes[p];
-        const float vx = std::round(pass.viewport.x), vy = std::round(pass.viewport.y);
-        const float vw = std::round(pass.viewport.width), vh = std::round(pass.viewport.height);
-        if (vw <= 0 || vh <= 0) continue;
-        const DrawItem* bottom = nullptr;
-        for (const DrawItem& item : pass.items)
-            if (item.color.a > 0) {
-                bottom = &item;
-                break;
+    const auto draw = [&](const PixelRect* only) {
+        const auto inside = [only](const PixelRect& r) { return !only || only->Touches(r); };
+        bool first = true;
+        for (size_t p = 0; p < list.passes.size(); ++p) {
+            const DrawPass& pass = list.passes[p];
+            const float vx = std::round(pass.viewport.x), vy = std::round(pass.viewport.y);
+            const float vw = std::round(pass.viewport.width), vh = std::round(pass.viewport.height);
+            if (vw <= 0 || vh <= 0) continue;
+            const DrawItem* bottom = nullptr;
+            for (const DrawItem& item : pass.items)
+                if (item.color.a > 0) {
+                    bottom = &item;
+                    break;
+                }
+            const bool covered = bottom && PaintsOver(*bottom, vx, vy, vw, vh);
+            const bool whole = vx <= 0 && vy <= 0 && vx + vw >= cw && vy + vh >= ch;
+            if (first) {
+                wp_js_begin_frame(whole && (pass.clear || covered) ? 0 : 1);
+                first = false;
             }
-        const bool covered = bottom && PaintsOver(*bottom, vx, vy, vw, vh);
-        const bool whole = vx <= 0 && vy <= 0 && vx + vw >= cw && vy + vh >= ch;
-        if (first) {
-            black = !(whole && (pass.clear || covered));
-            wp_js_begin_frame(black ? 1 : 0);
-            first = false;
-        }
-        const PixelRect passPixels{static_cast<int>(std::max(0.0f, vx)), static_cast<int>(std::max(0.0f, vy)),
-                                   static_cast<int>(std::min(cw, vx + vw)), static_cast<int>(std::min(ch, vy + vh))};
-        if (part && !region.Touches(passPixels)) {
-            for (const DrawItem& item : pass.items) m.KeepPicture(item);
-            continue;
-        }
-        wp_js_begin_pass(pass.clear && !covered ? 1 : 0, Clamp01(pass.clearColor.r), Clamp01(pass.clearColor.g),
-                         Clamp01(pass.clearColor.b), vx, vy, vw, vh, whole ? 0 : 1);
-        bool masked = false;
-        float mask[4] = {0, 0, 0, 0};
-        for (size_t i = 0; i < pass.items.size(); ++i) {
-            const DrawItem& item = pass.items[i];
-            if (item.color.a <= 0) continue;
-            if (part && !region.Touches(m.changes.PixelsOf(p, i))) {
-                m.KeepPicture(item);
+            const PixelRect passPixels{static_cast<int>(std::max(0.0f, vx)), static_cast<int>(std::max(0.0f, vy)),
+                                       static_cast<int>(std::min(cw, vx + vw)),
+                                       static_cast<int>(std::min(ch, vy + vh))};
+            if (!inside(passPixels)) {
+                for (const DrawItem& item : pass.items) m.KeepPicture(item);
                 continue;
             }
-            if (item.clipped) {
-                const float x0 = std::max(vx, std::floor(item.clip.x));
-                const float y0 = std::max(vy, std::floor(item.clip.y));
-                const float x1 = std::min(vx + vw, std::floor(item.clip.x) + std::ceil(item.clip.width));
-                const float y1 = std::min(vy + vh, std::floor(item.clip.y) + std::ceil(item.clip.height));
-                if (x1 <= x0 || y1 <= y0 || QuadOutside(item, x0, y0, x1, y1)) continue;
-                const float rect[4] = {x0, y0, x1 - x0, y1 - y0};
-                if (!masked || !std::equal(rect, rect + 4, mask)) {
-                    if (masked) wp_js_unclip();
-                    wp_js_clip(rect[0], rect[1], rect[2], rect[3]);
-                    std::copy(rect, rect + 4, mask);
-                    masked = true;
+            wp_js_begin_pass(pass.clear && !covered ? 1 : 0, Clamp01(pass.clearColor.r),
+                             Clamp01(pass.clearColor.g), Clamp01(pass.clearColor.b), vx, vy, vw, vh, whole ? 0 : 1);
+            bool masked = false;
+            float mask[4] = {0, 0, 0, 0};
+            for (size_t i = 0; i < pass.items.size(); ++i) {
+                const DrawItem& item = pass.items[i];
+                if (item.color.a <= 0) continue;
+                if (!inside(m.changes.PixelsOf(p, i))) {
+                    m.KeepPicture(item);
+                    continue;
                 }
-            } else {
-                if (QuadOutside(item, vx, vy, vx + vw, vy + vh)) continue;
-                if (masked) {
-                    wp_js_unclip();
-                    masked = false;
+                if (item.clipped) {
+                    const float x0 = std::max(vx, std::floor(item.clip.x));
+                    const float y0 = std::max(vy, std::floor(item.clip.y));
+                    const float x1 = std::min(vx + vw, std::floor(item.clip.x) + std::ceil(item.clip.width));
+                    const float y1 = std::min(vy + vh, std::floor(item.clip.y) + std::ceil(item.clip.height));
+                    if (x1 <= x0 || y1 <= y0 || QuadOutside(item, x0, y0, x1, y1)) continue;
+                    const float rect[4] = {x0, y0, x1 - x0, y1 - y0};
+                    if (!masked || !std::equal(rect, rect + 4, mask)) {
+                        if (masked) wp_js_unclip();
+                        wp_js_clip(rect[0], rect[1], rect[2], rect[3]);
+                        std::copy(rect, rect + 4, mask);
+                        masked = true;
+                    }
+                } else {
+                    if (QuadOutside(item, vx, vy, vx + vw, vy + vh)) continue;
+                    if (masked) {
+                        wp_js_unclip();
+                        masked = false;
+                    }
                 }
+                if (item.kind == DrawItem::Kind::Text)
+                    m.DrawText(item);
+                else
+                    m.DrawQuad(item);
             }
-            if (item.kind == DrawItem::Kind::Text)
-                m.DrawText(item);
-            else
-                m.DrawQuad(item);
+            if (masked) wp_js_unclip();
+            wp_js_end_pass();
         }
-        if (masked) wp_js_unclip();
-        wp_js_end_pass();
+        if (first) wp_js_begin_frame(1);
+    };
+    if (region.whole) {
+        draw(nullptr);
+    } else {
+        for (const PixelRect& r : region.rects) {
+            wp_js_begin_region(r.x0, r.y0, r.x1, r.y1);
+            draw(&r);
+            wp_js_end_region();
+        }
+        ++m.regionFrames;
     }
-    if (first) wp_js_begin_frame(1);
-    if (part) wp_js_end_region();
     std::string shots;
     for (const auto& s : m.shots) {
         if (!shots.empty()) shots += '\n';

@@ -47,11 +47,11 @@ wpTest.redraw = function (n) {
   WP.forcedFrames = n;
   WP.wake();
 };
-// Frames drawn whole and frames drawn only where they changed, with the share of the canvas the last
-// of those drew.
+// Frames drawn whole and frames drawn only where they changed, with the share of the canvas each of
+// the last 20 frames drew (1: whole).
 wpTest.drawStats = function () {
   var region = WP.regionFrames || 0;
-  return { whole: (WP.frames || 0) - region, region: region, lastRegionShare: WP.regionShare || 0 };
+  return { whole: (WP.frames || 0) - region, region: region, shares: (WP.shares || []).slice(-20) };
 };
 // True while the game sleeps until the next event, with no frame due.
 wpTest.asleep = function () {
@@ -323,25 +323,15 @@ WP.beginFrame = function (fillBlack) {
   ctx.textAlign = 'left';
 };
 
-// A frame that draws only where it differs from the canvas: n rectangles (x0, y0, x1, y1 as ints at
-// ptr) clip all it draws, whole pixels, so their edges take no antialiasing.
-WP.beginRegion = function (ptr, n) {
+// A frame that draws only where it differs from the canvas draws a rectangle of it at a time
+// (x0, y0, x1, y1: whole pixels, so the clip's edges take no antialiasing).
+WP.beginRegion = function (x0, y0, x1, y1) {
   var ctx = WP.ctx;
   ctx.save();
   ctx.beginPath();
-  var base = ptr >> 2;
-  var area = 0;
-  for (var i = 0; i < n; ++i) {
-    var x0 = HEAP32[base + 4 * i];
-    var y0 = HEAP32[base + 4 * i + 1];
-    var w = HEAP32[base + 4 * i + 2] - x0;
-    var h = HEAP32[base + 4 * i + 3] - y0;
-    ctx.rect(x0, y0, w, h);
-    area += w * h;
-  }
+  ctx.rect(x0, y0, x1 - x0, y1 - y0);
   ctx.clip();
-  WP.regionFrames = (WP.regionFrames || 0) + 1;
-  WP.regionShare = area / (WP.canvas.width * WP.canvas.height);
+  WP.regionArea = (WP.regionArea || 0) + (x1 - x0) * (y1 - y0);
 };
 
 WP.endRegion = function () {
@@ -686,6 +676,13 @@ WP.fillTextBlock = function (ctx, lines, widths, widest, lineH, px, align, ox, o
 
 WP.frameDrawn = function (shots) {
   WP.frames = (WP.frames || 0) + 1;
+  // The share of the canvas each of the last frames drew (1: whole), for the tests and the bench.
+  var share = WP.regionArea ? WP.regionArea / (WP.canvas.width * WP.canvas.height) : 1;
+  if (WP.regionArea) WP.regionFrames = (WP.regionFrames || 0) + 1;
+  WP.regionArea = 0;
+  WP.shares = WP.shares || [];
+  WP.shares.push(+share.toFixed(4));
+  if (WP.shares.length > 100) WP.shares.shift();
   wpTest.drawnAt = performance.now();
   if (wpTest.firstFrameMs === null) {
     wpTest.firstFrameMs = performance.now();
