@@ -486,10 +486,10 @@ TEST(WebBackend, TextWrapsAndMeasuresWithThePage) {
     text.fontPixels = 9.6f;
     text.wrap = true;
     b->Present(OnePass({text}));
-    const auto texts = Named(TakeCalls(), "text");
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0][1], "ab\ncd\nef");
-    EXPECT_EQ(texts[0][2], 10);
+    const auto blocks = Named(TakeCalls(), "textBlock");
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0][2], "ab\ncd\nef");
+    EXPECT_EQ(blocks[0][3], 10);
 
     const Vector2 m = b->MeasureText("abc\nde", 9.6f);
     EXPECT_FLOAT_EQ(m.x, 15);  // 3 code points of half of 10 px
@@ -506,6 +506,68 @@ TEST(WebBackend, TextWrapsAndMeasuresWithThePage) {
     const unsigned long long after = b->measureVersion();
     b->PollEvents(input);
     EXPECT_EQ(b->measureVersion(), after) << "once per arrival, not every frame";
+}
+
+// A text goes to the page once, wrapped, as a block the page keeps; frames then draw the block by its
+// handle. What changes the block's pixels or its lines makes a new one; a place does not.
+TEST(WebBackend, TextsGoToThePageOnceAsBlocks) {
+    auto b = Start();
+    DrawItem text = Quad({100, 100}, {12, 40}, {0.2f, 0.4f, 1, 1});
+    text.kind = DrawItem::Kind::Text;
+    text.text = "ab cd";
+    text.fontPixels = 10;
+    text.wrap = true;
+    b->Present(OnePass({text}));
+    json calls = TakeCalls();
+    const auto first = Named(calls, "textBlock");
+    ASSERT_EQ(first.size(), 1u) << calls.dump();
+    EXPECT_EQ(first[0], json::parse(R"(["textBlock", 1, "ab\ncd", 10, 1, 51, 102, 255])"));
+    EXPECT_EQ(Named(calls, "text")[0], json::parse(R"(["text", 1, 100, 100, 12, 0, 1])"));
+
+    struct Case {
+        const char* what;
+        std::function<void(DrawItem&)> change;
+        bool newBlock;
+    };
+    const std::vector<Case> cases = {
+        {"moved, turned and faded", [](DrawItem& t) { t.center = {30, 40}; t.rotation = 10; t.color.a = 0.5f; }, false},
+        {"another text", [](DrawItem& t) { t.text = "ab ce"; }, true},
+        {"another size", [](DrawItem& t) { t.fontPixels = 11; }, true},
+        {"another colour", [](DrawItem& t) { t.color.g = 0.5f; }, true},
+        {"aligned otherwise", [](DrawItem& t) { t.align = engine::TextAlign::Left; }, true},
+        {"wrapped at another width", [](DrawItem& t) { t.size.x = 30; }, true},
+        {"a wider box, not wrapped", [](DrawItem& t) { t.wrap = false; t.size.x = 80; }, true},
+    };
+    for (const Case& c : cases) {
+        DrawItem changed = text;
+        c.change(changed);
+        b->Present(OnePass({changed}));
+        calls = TakeCalls();
+        EXPECT_EQ(Named(calls, "textBlock").size(), c.newBlock ? 1u : 0u) << c.what << ": " << calls.dump();
+        ASSERT_EQ(Named(calls, "text").size(), 1u) << c.what;
+        if (!c.newBlock) EXPECT_EQ(Named(calls, "text")[0][1], 1) << c.what;
+    }
+    const size_t held = b->cacheStats().textBlocks;
+    EXPECT_EQ(held, cases.size());
+
+    // A block not drawn for a while is let go; a font that came late makes every block anew.
+    for (int i = 0; i < 700; ++i) b->Present(OnePass({text}));
+    calls = TakeCalls();
+    EXPECT_EQ(Named(calls, "releaseText").size(), held - 1) << "all but the one still drawn";
+    EXPECT_EQ(Named(calls, "textBlock").size(), 0u);
+    DrawItem wide = text;
+    wide.size.x = 30;
+    b->Present(OnePass({text, wide}));
+    EXPECT_EQ(Named(TakeCalls(), "textBlock")[0][2], "ab cd") << "25 px wide: one line";
+    fake_font_arrives();
+    engine::Input input;
+    b->PollEvents(input);
+    b->Present(OnePass({text, wide}));
+    calls = TakeCalls();
+    EXPECT_EQ(Named(calls, "releaseText").size(), 2u);
+    const auto again = Named(calls, "textBlock");
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[1][2], "ab\ncd") << "wrapped with the new widths";
 }
 
 // Page events become input in order, however many arrived since the last frame.

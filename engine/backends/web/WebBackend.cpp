@@ -67,10 +67,13 @@ EM_JS(void, wp_js_draw_image, (int handle, float sx, float sy, float sw, float s
                                float h, float rotation, float a), {
     WP.drawImage(handle, sx, sy, sw, sh, cx, cy, w, h, rotation, a);
 });
-EM_JS(void, wp_js_draw_text, (const char* text, int px, int align, float cx, float cy, float boxW,
-                              float rotation, float r, float g, float b, float a), {
-    WP.drawText(UTF8ToString(text), px, align, cx, cy, boxW, rotation, r, g, b, a);
+EM_JS(void, wp_js_text_block, (int handle, const char* text, int px, int align, int r, int g, int b), {
+    WP.textBlock(handle, UTF8ToString(text), px, align, r, g, b);
 });
+EM_JS(void, wp_js_draw_text, (int handle, float cx, float cy, float boxW, float rotation, float a), {
+    WP.drawText(handle, cx, cy, boxW, rotation, a);
+});
+EM_JS(void, wp_js_release_text, (int handle), { WP.releaseText(handle); });
 EM_JS(double, wp_js_line_width, (const char* line, int px), { return WP.lineWidth(UTF8ToString(line), px); });
 EM_JS(int, wp_js_line_height, (int px), { return WP.lineHeight(px); });
 EM_JS(void, wp_js_vibrate, (int ms), { WP.vibrate(ms); });
@@ -159,9 +162,31 @@ struct Uploaded {
     unsigned long long lastFrame = 0;
 };
 
+// A text's lines as the page holds them, by handle: wrapped and measured once, not every frame.
+struct TextBlock {
+    std::string text;
+    int px = 0;
+    int align = 0;
+    float wrapWidth = 0;
+    int rgb[3] = {0, 0, 0};
+    int handle = 0;
+    unsigned long long lastFrame = 0;
+};
+
+// A colour channel as the page's rgb() has it: rounded as Math.round rounds, within 0..255.
+int Channel(float v) {
+    const double c = std::floor(static_cast<double>(v) * 255.0 + 0.5);
+    return c > 0 ? static_cast<int>(std::min(c, 255.0)) : 0;
+}
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+    return (h ^ v) * 0x100000001b3ull + (h >> 29);
+}
+
 // Frames a picture may go undrawn before the page lets it go; the most tinted copies kept.
 constexpr unsigned long long kIdleFrames = 600;
 constexpr size_t kMaxTinted = 512;
+constexpr size_t kMaxTextBlocks = 4096;
 constexpr int kEventBatch = 64;
 
 std::function<std::string(std::string_view, std::string_view)>& QueryHandler() {
@@ -196,6 +221,10 @@ struct WebBackend::Impl {
     // Canvas 2D has no tint: a multiplied copy of the drawn rectangle is made once per colour.
     std::unordered_map<std::string, Uploaded> tinted;
     long long tintedMade = 0;
+    // Keyed by a hash of what the block holds; a block whose fields differ under the same hash is
+    // replaced.
+    std::unordered_map<uint64_t, TextBlock> texts;
+    long long textBlocksMade = 0;
     std::unordered_map<std::string, float> widths;
     std::unordered_map<int, int> lineHeights;
     std::vector<std::string> shots;
@@ -324,18 +353,66 @@ struct WebBackend::Impl {
         return u.handle;
     }
 
-    void DrawText(const DrawItem& item) {
-        if (item.text.empty() || item.fontPixels < 0.5f) return;
-        const int px = FontPx(item.fontPixels);
-        const auto lines = ui::WrapLines(item.text, item.wrap ? item.size.x : 0,
-                                         [&](std::string_view s) { return LineWidth(s, px); });
+    // What a text block is made from, and its key in `texts`.
+    struct TextLook {
+        int px = 0, align = 0;
+        float wrapWidth = 0;
+        int rgb[3] = {0, 0, 0};
+        uint64_t key = 0;
+    };
+    static TextLook LookOf(const DrawItem& item) {
+        TextLook l;
+        l.px = FontPx(item.fontPixels);
+        l.align = static_cast<int>(item.align);
+        // NaN or negative wraps nowhere, as WrapLines takes it.
+        l.wrapWidth = item.wrap && item.size.x > 0 ? item.size.x : 0;
+        l.rgb[0] = Channel(item.color.r);
+        l.rgb[1] = Channel(item.color.g);
+        l.rgb[2] = Channel(item.color.b);
+        uint32_t wrapBits = 0;
+        std::memcpy(&wrapBits, &l.wrapWidth, sizeof wrapBits);
+        l.key = std::hash<std::string_view>()(item.text);
+        l.key = Mix(l.key, static_cast<uint64_t>(l.px) << 8 | static_cast<uint64_t>(l.align));
+        l.key = Mix(l.key, wrapBits);
+        l.key = Mix(l.key, static_cast<uint64_t>(l.rgb[0]) << 16 | static_cast<uint64_t>(l.rgb[1]) << 8 |
+                               static_cast<uint64_t>(l.rgb[2]));
+        return l;
+    }
+
+    // The page's handle of the text block an item draws, wrapped and sent to the page when new.
+    int TextHandle(const DrawItem& item) {
+        const TextLook look = LookOf(item);
+        const int px = look.px, align = look.align;
+        const float wrapWidth = look.wrapWidth;
+        const int* rgb = look.rgb;
+        TextBlock& t = texts[look.key];
+        if (t.handle && t.px == px && t.align == align && t.wrapWidth == wrapWidth &&
+            std::equal(rgb, rgb + 3, t.rgb) && t.text == item.text) {
+            t.lastFrame = frame;
+            return t.handle;
+        }
+        if (t.handle) wp_js_release_text(t.handle);
+        const auto lines = ui::WrapLines(item.text, wrapWidth, [&](std::string_view s) { return LineWidth(s, px); });
         std::string joined;
         for (size_t i = 0; i < lines.size(); ++i) {
             if (i) joined += '\n';
             joined += lines[i];
         }
-        wp_js_draw_text(joined.c_str(), px, static_cast<int>(item.align), item.center.x, item.center.y,
-                        item.size.x, item.rotation, item.color.r, item.color.g, item.color.b,
+        t.text = item.text;
+        t.px = px;
+        t.align = align;
+        t.wrapWidth = wrapWidth;
+        std::copy(rgb, rgb + 3, t.rgb);
+        t.handle = nextHandle++;
+        t.lastFrame = frame;
+        ++textBlocksMade;
+        wp_js_text_block(t.handle, joined.c_str(), px, align, rgb[0], rgb[1], rgb[2]);
+        return t.handle;
+    }
+
+    void DrawText(const DrawItem& item) {
+        if (item.text.empty() || item.fontPixels < 0.5f) return;
+        wp_js_draw_text(TextHandle(item), item.center.x, item.center.y, item.size.x, item.rotation,
                         Clamp01(item.color.a));
     }
 
@@ -372,13 +449,22 @@ struct WebBackend::Impl {
         return item.kind == DrawItem::Kind::Text ? TextReach(item) : QuadReach(item);
     }
 
-    // An item that stays on the canvas without being drawn keeps its picture uploaded.
+    // An item that stays on the canvas without being drawn keeps its picture uploaded, or its text block.
     void KeepPicture(const DrawItem& item) {
+        if (item.kind == DrawItem::Kind::Text) {
+            if (auto it = texts.find(LookOf(item).key); it != texts.end()) it->second.lastFrame = frame;
+            return;
+        }
         if (!item.texture) return;
         const Texture2D* picture = item.texture.get();
         if (const Texture2D::Region* region = picture->region()) picture = region->texture.get();
         if (!picture) return;
         if (auto it = textures.find(picture->id()); it != textures.end()) it->second.lastFrame = frame;
+    }
+
+    void ForgetTexts() {
+        for (const auto& [key, t] : texts) wp_js_release_text(t.handle);
+        texts.clear();
     }
 
     void DrawQuad(const DrawItem& item) {
@@ -422,17 +508,26 @@ struct WebBackend::Impl {
             wp_js_release(oldest->second.handle);
             tinted.erase(oldest);
         }
-        const auto idle = [this](auto& map) {
+        const auto idle = [this](auto& map, auto release) {
             for (auto it = map.begin(); it != map.end();)
                 if (frame - it->second.lastFrame > kIdleFrames) {
-                    wp_js_release(it->second.handle);
+                    release(it->second.handle);
                     it = map.erase(it);
                 } else {
                     ++it;
                 }
         };
-        idle(tinted);
-        idle(textures);
+        idle(tinted, wp_js_release);
+        idle(textures, wp_js_release);
+        idle(texts, wp_js_release_text);
+        // Many texts in view at once (a long list scrolled through): the least recently drawn go.
+        while (texts.size() > kMaxTextBlocks) {
+            auto oldest = texts.begin();
+            for (auto it = texts.begin(); it != texts.end(); ++it)
+                if (it->second.lastFrame < oldest->second.lastFrame) oldest = it;
+            wp_js_release_text(oldest->second.handle);
+            texts.erase(oldest);
+        }
     }
 };
 
@@ -463,6 +558,7 @@ void WebBackend::PollEvents(Input& input) {
     if (wp_js_take_fonts_changed()) {
         m.widths.clear();
         m.lineHeights.clear();
+        m.ForgetTexts();
         ++m.measureVersion;
         m.redraw = true;
     }
@@ -554,6 +650,7 @@ void WebBackend::Present(const DrawList& list) {
         for (const DrawPass& pass : list.passes)
             for (const DrawItem& item : pass.items) m.KeepPicture(item);
         ++m.presentsSkipped;
+        m.Evict();
         return;
     }
     // Less to draw, the same pixels: no black under a first pass that paints the whole canvas, no
@@ -723,7 +820,7 @@ void WebBackend::RequestScreenshot(const std::string& name) {
 
 WebBackend::CacheStats WebBackend::cacheStats() const {
     return {impl_->textures.size(), impl_->tinted.size(), impl_->tintedMade, impl_->presentsSkipped,
-            impl_->regionFrames};
+            impl_->regionFrames, impl_->texts.size(), impl_->textBlocksMade};
 }
 
 void RunMainLoop(std::function<double()> frame) {

@@ -564,30 +564,54 @@ WP.drawImage = function (handle, sx, sy, sw, sh, cx, cy, w, h, rotation, a) {
   if (rotation) ctx.setTransform(1, 0, 0, 1, 0, 0);
 };
 
-// Lines one under the other in a block centred on (cx, cy); the block is aligned in a box of boxW.
-WP.drawText = function (text, px, align, cx, cy, boxW, rotation, r, g, b, a) {
-  var ctx = WP.ctx;
+// Text blocks by handle: the lines the C++ half wrapped, measured once when the block comes.
+WP.texts = new Map();
+
+WP.textBlock = function (handle, text, px, align, r, g, b) {
   var lines = text.split('\n');
-  var lineH = WP.lineHeight(px);
   var widths = lines.map(function (l) {
     return WP.lineWidth(l, px);
   });
-  var widest = Math.ceil(Math.max.apply(null, widths));
-  var blockH = lineH * lines.length;
+  WP.texts.set(handle, {
+    lines: lines,
+    widths: widths,
+    widest: Math.ceil(Math.max.apply(null, widths)),
+    lineH: WP.lineHeight(px),
+    px: px,
+    align: align,
+    rgb: 'rgb(' + r + ',' + g + ',' + b + ')',
+    // Bitmaps of the block are keyed by handle and place within a pixel (0..4 quarters each way).
+    key: handle * 25,
+  });
+};
+
+WP.releaseText = function (handle) {
+  WP.texts.delete(handle);
+};
+
+// The lines one under the other in a block centred on (cx, cy); the block is aligned in a box of boxW.
+WP.drawText = function (handle, cx, cy, boxW, rotation, a) {
+  var t = WP.texts.get(handle);
+  if (!t) return;
+  var ctx = WP.ctx;
+  var lineH = t.lineH;
+  var widest = t.widest;
+  var blockH = lineH * t.lines.length;
   if (widest <= 0 || blockH <= 0) return;
   var left = cx - boxW / 2;
+  var align = t.align;
   var x0 = align === 0 ? left : align === 1 ? cx - widest / 2 : left + boxW - widest;
   var y0 = cy - blockH / 2;
   // A text is drawn once into a picture of its own and that picture is drawn from then on: glyphs
   // shaped and filled once, not every frame. Its place within a pixel is part of the key (to a
   // quarter pixel), so the picture holds the same pixels a direct drawing would.
-  var fx = Math.round((x0 - Math.floor(x0)) * 4) / 4;
-  var fy = Math.round((y0 - Math.floor(y0)) * 4) / 4;
-  var rgb = WP.rgb(r, g, b);
-  var key = px + '|' + align + '|' + rgb + '|' + fx + '|' + fy + '|' + text;
-  var pad = Math.ceil(px / 2);
-  var bitmap = WP.textBitmaps.get(key, widest + 2 * pad + 1, blockH + 2 * pad + 1, function (tc) {
-    WP.fillTextBlock(tc, lines, widths, widest, lineH, px, align, pad + fx, pad + fy, rgb);
+  var qx = Math.round((x0 - Math.floor(x0)) * 4);
+  var qy = Math.round((y0 - Math.floor(y0)) * 4);
+  var fx = qx / 4;
+  var fy = qy / 4;
+  var pad = Math.ceil(t.px / 2);
+  var bitmap = WP.textBitmaps.get(t.key + qx * 5 + qy, widest + 2 * pad + 1, blockH + 2 * pad + 1, function (tc) {
+    WP.fillTextBlock(tc, t.lines, t.widths, widest, lineH, t.px, align, pad + fx, pad + fy, t.rgb);
   });
   ctx.globalAlpha = a;
   var bx = Math.floor(x0) - pad;
@@ -596,8 +620,8 @@ WP.drawText = function (text, px, align, cx, cy, boxW, rotation, r, g, b, a) {
   var ox = rotation ? -cx : 0;
   var oy = rotation ? -cy : 0;
   if (bitmap) ctx.drawImage(bitmap, bx + ox, by + oy);
-  else WP.fillTextBlock(ctx, lines, widths, widest, lineH, px, align, bx + pad + fx + ox, by + pad + fy + oy, rgb);
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  else WP.fillTextBlock(ctx, t.lines, t.widths, widest, lineH, t.px, align, bx + pad + fx + ox, by + pad + fy + oy, t.rgb);
+  if (rotation) ctx.setTransform(1, 0, 0, 1, 0, 0);
 };
 
 // Pictures made once and drawn from then on, by key, holding up to a screen and a half: the least
