@@ -53,6 +53,12 @@ wpTest.redraw = function (n) {
   WP.forcedFrames = n;
   WP.wake();
 };
+// Frames drawn whole and frames drawn only where they changed, with the share of the canvas each of
+// the last 20 frames drew (1: whole).
+wpTest.drawStats = function () {
+  var region = WP.regionFrames || 0;
+  return { whole: (WP.frames || 0) - region, region: region, shares: (WP.shares || []).slice(-20) };
+};
 // True while the game sleeps until the next event, with no frame due.
 wpTest.asleep = function () {
   var l = WP.loop;
@@ -331,6 +337,21 @@ WP.beginFrame = function (fillBlack) {
   ctx.textAlign = 'left';
 };
 
+// A frame that draws only where it differs from the canvas draws a rectangle of it at a time
+// (x0, y0, x1, y1: whole pixels, so the clip's edges take no antialiasing).
+WP.beginRegion = function (x0, y0, x1, y1) {
+  var ctx = WP.ctx;
+  ctx.save();
+  ctx.beginPath();
+  ctx.rect(x0, y0, x1 - x0, y1 - y0);
+  ctx.clip();
+  WP.regionArea = (WP.regionArea || 0) + (x1 - x0) * (y1 - y0);
+};
+
+WP.endRegion = function () {
+  WP.ctx.restore();
+};
+
 WP.rgb = function (r, g, b) {
   return 'rgb(' + Math.round(r * 255) + ',' + Math.round(g * 255) + ',' + Math.round(b * 255) + ')';
 };
@@ -557,30 +578,54 @@ WP.drawImage = function (handle, sx, sy, sw, sh, cx, cy, w, h, rotation, a) {
   if (rotation) ctx.setTransform(1, 0, 0, 1, 0, 0);
 };
 
-// Lines one under the other in a block centred on (cx, cy); the block is aligned in a box of boxW.
-WP.drawText = function (text, px, align, cx, cy, boxW, rotation, r, g, b, a) {
-  var ctx = WP.ctx;
+// Text blocks by handle: the lines the C++ half wrapped, measured once when the block comes.
+WP.texts = new Map();
+
+WP.textBlock = function (handle, text, px, align, r, g, b) {
   var lines = text.split('\n');
-  var lineH = WP.lineHeight(px);
   var widths = lines.map(function (l) {
     return WP.lineWidth(l, px);
   });
-  var widest = Math.ceil(Math.max.apply(null, widths));
-  var blockH = lineH * lines.length;
+  WP.texts.set(handle, {
+    lines: lines,
+    widths: widths,
+    widest: Math.ceil(Math.max.apply(null, widths)),
+    lineH: WP.lineHeight(px),
+    px: px,
+    align: align,
+    rgb: 'rgb(' + r + ',' + g + ',' + b + ')',
+    // Bitmaps of the block are keyed by handle and place within a pixel (0..4 quarters each way).
+    key: handle * 25,
+  });
+};
+
+WP.releaseText = function (handle) {
+  WP.texts.delete(handle);
+};
+
+// The lines one under the other in a block centred on (cx, cy); the block is aligned in a box of boxW.
+WP.drawText = function (handle, cx, cy, boxW, rotation, a) {
+  var t = WP.texts.get(handle);
+  if (!t) return;
+  var ctx = WP.ctx;
+  var lineH = t.lineH;
+  var widest = t.widest;
+  var blockH = lineH * t.lines.length;
   if (widest <= 0 || blockH <= 0) return;
   var left = cx - boxW / 2;
+  var align = t.align;
   var x0 = align === 0 ? left : align === 1 ? cx - widest / 2 : left + boxW - widest;
   var y0 = cy - blockH / 2;
   // A text is drawn once into a picture of its own and that picture is drawn from then on: glyphs
   // shaped and filled once, not every frame. Its place within a pixel is part of the key (to a
   // quarter pixel), so the picture holds the same pixels a direct drawing would.
-  var fx = Math.round((x0 - Math.floor(x0)) * 4) / 4;
-  var fy = Math.round((y0 - Math.floor(y0)) * 4) / 4;
-  var rgb = WP.rgb(r, g, b);
-  var key = px + '|' + align + '|' + rgb + '|' + fx + '|' + fy + '|' + text;
-  var pad = Math.ceil(px / 2);
-  var bitmap = WP.textBitmaps.get(key, widest + 2 * pad + 1, blockH + 2 * pad + 1, function (tc) {
-    WP.fillTextBlock(tc, lines, widths, widest, lineH, px, align, pad + fx, pad + fy, rgb);
+  var qx = Math.round((x0 - Math.floor(x0)) * 4);
+  var qy = Math.round((y0 - Math.floor(y0)) * 4);
+  var fx = qx / 4;
+  var fy = qy / 4;
+  var pad = Math.ceil(t.px / 2);
+  var bitmap = WP.textBitmaps.get(t.key + qx * 5 + qy, widest + 2 * pad + 1, blockH + 2 * pad + 1, function (tc) {
+    WP.fillTextBlock(tc, t.lines, t.widths, widest, lineH, t.px, align, pad + fx, pad + fy, t.rgb);
   });
   ctx.globalAlpha = a;
   var bx = Math.floor(x0) - pad;
@@ -589,8 +634,8 @@ WP.drawText = function (text, px, align, cx, cy, boxW, rotation, r, g, b, a) {
   var ox = rotation ? -cx : 0;
   var oy = rotation ? -cy : 0;
   if (bitmap) ctx.drawImage(bitmap, bx + ox, by + oy);
-  else WP.fillTextBlock(ctx, lines, widths, widest, lineH, px, align, bx + pad + fx + ox, by + pad + fy + oy, rgb);
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  else WP.fillTextBlock(ctx, t.lines, t.widths, widest, lineH, t.px, align, bx + pad + fx + ox, by + pad + fy + oy, t.rgb);
+  if (rotation) ctx.setTransform(1, 0, 0, 1, 0, 0);
 };
 
 // Pictures made once and drawn from then on, by key, holding up to a screen and a half: the least
@@ -685,6 +730,13 @@ WP.fillTextBlock = function (ctx, lines, widths, widest, lineH, px, align, ox, o
 
 WP.frameDrawn = function (shots) {
   WP.frames = (WP.frames || 0) + 1;
+  // The share of the canvas each of the last frames drew (1: whole), for the tests and the bench.
+  var share = WP.regionArea ? WP.regionArea / (WP.canvas.width * WP.canvas.height) : 1;
+  if (WP.regionArea) WP.regionFrames = (WP.regionFrames || 0) + 1;
+  WP.regionArea = 0;
+  WP.shares = WP.shares || [];
+  WP.shares.push(+share.toFixed(4));
+  if (WP.shares.length > 100) WP.shares.shift();
   wpTest.drawnAt = performance.now();
   if (wpTest.firstFrameMs === null) {
     wpTest.firstFrameMs = performance.now();
