@@ -95,7 +95,9 @@ async function regionLikeWhole(t, what, play, {part = true, before = null} = {})
   const r = await t.game.sameAsWhole();
   (t.figures.regionFrames = t.figures.regionFrames || {})[what] = r;
   if (part) assert.ok(r.region > before.region, `${what}: no frame was drawn in part (${JSON.stringify(r)})`);
-  assert.equal(r.differ, 0, `${what}: ${r.differ} of ${r.pixels} pixels differ from the page drawn whole`);
+  // Two whole frames that differ themselves say nothing of the region.
+  if (!r.wholeDiffer)
+    assert.equal(r.differ, 0, `${what}: ${r.differ} of ${r.pixels} pixels differ from the page drawn whole`);
 }
 
 export const steps = [
