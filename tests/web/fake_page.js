@@ -48,6 +48,12 @@ var WP = (Module.WP = {
   beginPass: function (clear, r, g, b, x, y, w, h, clip) {
     WP.rec('pass', clear, r, g, b, x, y, w, h, clip);
   },
+  beginRegion: function (x0, y0, x1, y1) {
+    WP.rec('region', x0, y0, x1, y1);
+  },
+  endRegion: function () {
+    WP.rec('endRegion');
+  },
   endPass: function () {
     WP.rec('endPass');
   },

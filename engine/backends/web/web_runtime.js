@@ -47,6 +47,12 @@ wpTest.redraw = function (n) {
   WP.forcedFrames = n;
   WP.wake();
 };
+// Frames drawn whole and frames drawn only where they changed, with the share of the canvas each of
+// the last 20 frames drew (1: whole).
+wpTest.drawStats = function () {
+  var region = WP.regionFrames || 0;
+  return { whole: (WP.frames || 0) - region, region: region, shares: (WP.shares || []).slice(-20) };
+};
 // True while the game sleeps until the next event, with no frame due.
 wpTest.asleep = function () {
   var l = WP.loop;
@@ -315,6 +321,21 @@ WP.beginFrame = function (fillBlack) {
   ctx.imageSmoothingEnabled = true;
   ctx.textBaseline = 'alphabetic';
   ctx.textAlign = 'left';
+};
+
+// A frame that draws only where it differs from the canvas draws a rectangle of it at a time
+// (x0, y0, x1, y1: whole pixels, so the clip's edges take no antialiasing).
+WP.beginRegion = function (x0, y0, x1, y1) {
+  var ctx = WP.ctx;
+  ctx.save();
+  ctx.beginPath();
+  ctx.rect(x0, y0, x1 - x0, y1 - y0);
+  ctx.clip();
+  WP.regionArea = (WP.regionArea || 0) + (x1 - x0) * (y1 - y0);
+};
+
+WP.endRegion = function () {
+  WP.ctx.restore();
 };
 
 WP.rgb = function (r, g, b) {
@@ -679,6 +700,13 @@ WP.fillTextBlock = function (ctx, lines, widths, widest, lineH, px, align, ox, o
 
 WP.frameDrawn = function (shots) {
   WP.frames = (WP.frames || 0) + 1;
+  // The share of the canvas each of the last frames drew (1: whole), for the tests and the bench.
+  var share = WP.regionArea ? WP.regionArea / (WP.canvas.width * WP.canvas.height) : 1;
+  if (WP.regionArea) WP.regionFrames = (WP.regionFrames || 0) + 1;
+  WP.regionArea = 0;
+  WP.shares = WP.shares || [];
+  WP.shares.push(+share.toFixed(4));
+  if (WP.shares.length > 100) WP.shares.shift();
   wpTest.drawnAt = performance.now();
   if (wpTest.firstFrameMs === null) {
     wpTest.firstFrameMs = performance.now();
