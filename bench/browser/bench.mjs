@@ -80,6 +80,31 @@ function cpuSeconds(rootPid) {
   return total;
 }
 
+// CPU seconds of every thread of the browser's processes, by "process type/thread name/tid".
+function threadSeconds(rootPid) {
+  const out = new Map();
+  for (const pid of descendants(rootPid)) {
+    let type = 'browser';
+    try {
+      type = (/--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8')) || [0, 'browser'])[1];
+      for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+        const stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+        const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+        out.set(`${type}/${name}/${tid}`, (Number(f[11]) + Number(f[12])) / 100);
+      }
+    } catch (e) {}  // a process or thread that ended meanwhile
+  }
+  return out;
+}
+
+// The threads that were awake between two threadSeconds samples, busiest first, as "name 0.4 %".
+function busiestThreads(before, after, seconds, n = 8) {
+  return [...after].map(([k, v]) => [k, v - (before.get(k) || 0)]).filter(([, d]) => d > 0)
+    .sort((a, b) => b[1] - a[1]).slice(0, n)
+    .map(([k, d]) => `${k.replace(/\/\d+$/, '')} ${((100 * d) / seconds).toFixed(1)} %`).join(', ');
+}
+
 function descendants(rootPid) {
   const out = [];
   const walk = (pid) => {
@@ -299,8 +324,10 @@ async function main() {
     await asleep(page);
     await sleep(1000);
     const c0 = cpuSeconds(pid), t0 = Date.now(), d0 = await page.evaluate(() => window.wpTest.drawn());
+    const th0 = threadSeconds(pid);
     await sleep(10000);
     const c1 = cpuSeconds(pid), t1 = Date.now(), d1 = await page.evaluate(() => window.wpTest.drawn());
+    note(`idle/${name}: busiest threads:`, busiestThreads(th0, threadSeconds(pid), (t1 - t0) / 1000));
     row('idle/' + name, {cpuPercent: (100 * (c1 - c0)) / ((t1 - t0) / 1000), framesDrawn: d1 - d0});
   };
   const frame = {};
