@@ -138,6 +138,26 @@ function rendererPrivateMB(rootPid) {
   return best;
 }
 
+// What the game's page holds, in MB: its wasm memory, JS heap, canvas, decoded atlases, cached text
+// and shape pictures, decoded sounds (the rest of the renderer is the browser's own and the
+// service worker's).
+async function gameMemoryParts(page, cdp) {
+  const heap = await cdp.send('Runtime.getHeapUsage').catch(() => ({usedSize: NaN}));
+  const parts = await page.evaluate(() => {
+    const WP = Module.WP;
+    const mb = (pixels) => (4 * pixels) / 1048576;
+    let audio = 0;
+    WP.buffers.forEach((e) => {
+      if (e.buffer) audio += 4 * e.buffer.length * e.buffer.numberOfChannels;
+    });
+    const c = window.wpTest.caches();
+    return {wasmMB: Module.HEAPU8.length / 1048576, canvasMB: mb(WP.canvas.width * WP.canvas.height),
+            atlasesMB: mb(c.pictures.pixels), textPicturesMB: mb(c.texts.pixels), shapePicturesMB: mb(c.shapes.pixels),
+            soundsMB: audio / 1048576};
+  });
+  return {jsHeapMB: heap.usedSize / 1048576, ...parts};
+}
+
 // The browser's own process: the child of this process that runs Chromium (the servers are the others).
 function browserPid() {
   const kids = descendants(process.pid).filter((pid) => {
@@ -359,6 +379,7 @@ async function main() {
   await idle('quiz');
   await gameFrame('quiz');
   const gameMemory = rendererPrivateMB(pid);
+  const gameParts = wanted('memory') ? await gameMemoryParts(page, await context.newCDPSession(page)) : {};
   // Word blocks, a finger held mid-drag on the board.
   await page.evaluate(() => history.back());
   await sleep(500);
@@ -397,7 +418,7 @@ async function main() {
     for (const [name, ms] of Object.entries(frame))
       row('frame/' + name, {ratio: ms / floorFrame, gameMs: ms, floorMs: floorFrame});
     if (wanted('tap')) row('tap', {ratio: tapGame / tapFloor, gameMs: tapGame, floorMs: tapFloor});
-    if (wanted('memory')) row('memory', {ratio: gameMemory / floorMemory, gameMB: gameMemory, floorMB: floorMemory});
+    if (wanted('memory')) row('memory', {ratio: gameMemory / floorMemory, gameMB: gameMemory, floorMB: floorMemory, ...gameParts});
   }
   }
   await browser.close();

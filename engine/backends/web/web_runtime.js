@@ -427,7 +427,9 @@ WP.fillQuad = function (cx, cy, w, h, rotation, r, g, b, a, radius) {
         for (var j = 0; j + 1 < sy.length; ++j) {
           var dy0 = sy[j] + (j > 1 ? cutY.left : 0);
           var dh = sy[j + 1] - sy[j] + (j === 1 ? cutY.left : 0);
-          ctx.drawImage(shape, sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j], X + dx0, Y + dy0, dw, dh);
+          // Between all four corners the shape is its plain colour: filled, faster than stretched.
+          if (i === 1 && j === 1) ctx.fillRect(X + dx0, Y + dy0, dw, dh);
+          else ctx.drawImage(shape, sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j], X + dx0, Y + dy0, dw, dh);
         }
       }
       return;
