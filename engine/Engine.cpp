@@ -733,6 +733,11 @@ std::shared_ptr<Texture2D> Engine::LoadTexture(std::string_view path, std::optio
     return tex;
 }
 
+struct Engine::AtlasRead {
+    std::optional<Json> json;
+    std::string error;
+};
+
 std::optional<Sprite> Engine::LoadSprite(std::string_view ref) {
     if (auto it = spriteCache_.find(ref); it != spriteCache_.end()) return it->second;
     std::optional<Sprite> result;
@@ -748,11 +753,17 @@ std::optional<Sprite> Engine::LoadSprite(std::string_view ref) {
     } else {
         const std::string atlas(ref.substr(0, hash));
         const std::string name(ref.substr(hash + 1));
-        std::string err;
-        std::optional<Json> j;
-        if (IsSafeRelativePath(atlas))
-            j = ReadJsonFile(options_.dataDir + "/" + atlas, err);
-        else err = "the path must stay inside the data folder";
+        auto cached = atlasCache_.find(atlas);
+        if (cached == atlasCache_.end()) {
+            auto read = std::make_shared<AtlasRead>();
+            if (IsSafeRelativePath(atlas))
+                read->json = ReadJsonFile(options_.dataDir + "/" + atlas, read->error);
+            else
+                read->error = "the path must stay inside the data folder";
+            cached = atlasCache_.emplace(atlas, std::move(read)).first;
+        }
+        const std::string& err = cached->second->error;
+        const std::optional<Json>& j = cached->second->json;
         if (!j) {
             log::Error("LoadSprite \"" + std::string(ref) + "\": " + err);
         } else if (!j->is_object() || !j->contains("texture") || !(*j)["texture"].is_string() ||

@@ -332,6 +332,9 @@ class Engine {
     std::vector<std::vector<DrawItem>> spareItems_;
     std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> textureCache_;
     StringMap<std::optional<Sprite>> spriteCache_;
+    // Each atlas file read once: a category names one atlas for each of its tens of pictures.
+    struct AtlasRead;
+    StringMap<std::shared_ptr<const AtlasRead>> atlasCache_;
 };
 
 }  // namespace engine

@@ -91,26 +91,16 @@ int DailyPuzzle::PaySolve(engine::Engine& engine) {
 void DailyPuzzle::Open() {
     const auto level = LevelOfDay(engine(), engine().today());
     if (!level) return;
-    if (!playing) {
-        savedCategory_ = RefreshQuizSelectionLevels::selectedCategory;
-        savedLevel_ = RefreshQuizSelectionLevels::levelSelected;
-    }
-    RefreshQuizSelectionLevels::selectedCategory = level->category;
-    RefreshQuizSelectionLevels::levelSelected = level->level;
-    playing = true;
+    playing.Begin(level->category, level->level);
     pages::MoveCameraAndReload(engine(), pages::kQuizX, "DailyPuzzle");
 }
 
 void DailyPuzzle::End() {
-    if (!playing) return;
-    playing = false;
-    RefreshQuizSelectionLevels::selectedCategory = savedCategory_;
-    RefreshQuizSelectionLevels::levelSelected = savedLevel_;
+    playing.End();
 }
 
 void DailyPuzzle::Awake() {
-    engine::GameObject* cam = Find("Main Camera");
-    if (playing && (!cam || cam->transform().position().x != pages::kQuizX)) End();
+    playing.EndAwayFromQuiz(engine());
 }
 
 void DailyPuzzle::Start() {
@@ -121,7 +111,7 @@ void DailyPuzzle::Start() {
     Texts_Changer::SetText(Find("DAILY/buttonDaily/Text"), caption);
     engine::GameObject* title = Find("DAILY/QuizTitle");
     if (!title) return;
-    title->SetActive(playing);
+    title->SetActive(static_cast<bool>(playing));
     if (!playing) return;
     const engine::calendar::Date d = engine::calendar::DateOf(today);
     // Short, to fit between the back button and the coins on a small phone.

@@ -4,6 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/Engine.h"
+#include "shell/LevelApart.h"
 
 /// Today's puzzle, opened from the menu's "buttonDaily": one level of all shipped levels, chosen by
 /// the local calendar day, played on the quiz page whether its category is open or not. Its solve
@@ -15,8 +16,8 @@ class DailyPuzzle : public engine::Component {
     /// Coins paid by the first solve of each day's puzzle.
     int dailyReward = 10;
 
-    /// The quiz page is showing the daily puzzle; crosses the reloads of the quiz scene.
-    static inline bool playing = false;
+    /// The quiz page is showing the daily puzzle.
+    static inline LevelApart playing;
 
     /// A level of all the shipped levels, numbered in the order of the records under "DATABASES".
     struct Level {
@@ -47,13 +48,5 @@ class DailyPuzzle : public engine::Component {
 
   public:
     /// Puts its class-level values back to their start (engine/ClassValues.h).
-    static void ResetClassValues() {
-        playing = false;
-        savedCategory_.clear();
-        savedLevel_ = -1;
-    }
-
-  private:
-    static inline std::string savedCategory_;
-    static inline int savedLevel_ = -1;
+    static void ResetClassValues() { playing.Reset(); }
 };

@@ -138,12 +138,7 @@ LevelShare::Opened LevelShare::OpenLink(engine::Engine& e, std::string_view valu
         RefreshQuizSelectionLevels::selectedCategory = link->category;
         e.settings().SetString("SelectedCategory", link->category);
     } else {
-        if (!challenge) {
-            savedCategory_ = RefreshQuizSelectionLevels::selectedCategory;
-            savedLevel_ = RefreshQuizSelectionLevels::levelSelected;
-        }
-        RefreshQuizSelectionLevels::selectedCategory = link->category;
-        challenge = true;
+        challenge.Begin(link->category, link->level);
     }
     RefreshQuizSelectionLevels::levelSelected = link->level;
     pages::MoveCameraAndReload(e, pages::kQuizX, "LevelShare");
@@ -151,10 +146,7 @@ LevelShare::Opened LevelShare::OpenLink(engine::Engine& e, std::string_view valu
 }
 
 void LevelShare::End() {
-    if (!challenge) return;
-    challenge = false;
-    RefreshQuizSelectionLevels::selectedCategory = savedCategory_;
-    RefreshQuizSelectionLevels::levelSelected = savedLevel_;
+    challenge.End();
 }
 
 std::vector<bool> LevelShare::ChallengesSolved(engine::Engine& e, const std::string& category) {
@@ -195,8 +187,7 @@ void LevelShare::Say(engine::Engine& e, const char* chinese, const char* spanish
 }
 
 void LevelShare::Awake() {
-    engine::GameObject* cam = Find("Main Camera");
-    if (challenge && (!cam || cam->transform().position().x != pages::kQuizX)) End();
+    challenge.EndAwayFromQuiz(engine());
 }
 
 void LevelShare::Start() {
@@ -207,7 +198,7 @@ void LevelShare::Start() {
     if (auto* mesh = es && caption ? caption->GetComponent<engine::TextMesh>() : nullptr) mesh->characterSize = 0.17f;
     engine::GameObject* title = Find("SHARE/ChallengeTitle");
     if (!title) return;
-    title->SetActive(challenge);
+    title->SetActive(static_cast<bool>(challenge));
     if (challenge) Texts_Changer::SetText(title, es ? "Reto de un amigo" : "好友挑戰");
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/Component.h"
 #include "engine/Engine.h"
+#include "shell/LevelApart.h"
 
 class Word_Database;
 
@@ -15,8 +16,8 @@ class Word_Database;
 /// "challengeSolved" + category and sets no solved flag, so the level pages stay as they were.
 class LevelShare : public engine::Component {
   public:
-    /// The quiz page is playing a shared level that is locked here; crosses the reloads of the scene.
-    static inline bool challenge = false;
+    /// The quiz page is playing a shared level that is locked here.
+    static inline LevelApart challenge;
     /// Settings key prefix of the challenges solved (a boolean array per category, as "completedWords").
     static constexpr const char* kChallengeKey = "challengeSolved";
 
@@ -64,17 +65,11 @@ class LevelShare : public engine::Component {
 
   public:
     /// Puts its class-level values back to their start (engine/ClassValues.h).
-    static void ResetClassValues() {
-        challenge = false;
-        savedCategory_.clear();
-        savedLevel_ = -1;
-    }
+    static void ResetClassValues() { challenge.Reset(); }
 
   private:
     void Share();
     void Report();
     std::string pressedName_;  // the object the pointer went down on
     bool panelShown_ = false;  // the reward panel was there at the last frame
-    static inline std::string savedCategory_;
-    static inline int savedLevel_ = -1;
 };

@@ -32,6 +32,30 @@ export class Game {
     assert.equal(idle.framesDrawn, 0, `${name}: ${idle.framesDrawn} frames drawn in 10 s without input`);
   }
 
+  // Once the page has settled: the canvas as the frames drawn only where they changed left it, against
+  // the same frame drawn whole. Returns the pixels that differ, and the frames drawn each way so far.
+  async sameAsWhole() {
+    await this.page.waitFor(() => window.wpTest.asleep(), null, 10000);
+    const drawn = await this.hook(() => {
+      const c = Module.WP.canvas;
+      window.__beforeWhole = Module.WP.ctx.getImageData(0, 0, c.width, c.height).data;
+      const n = window.wpTest.drawn();
+      window.wpTest.redraw(1);
+      return n;
+    });
+    await this.page.waitFor((n) => window.wpTest.drawn() > n && window.wpTest.asleep(), drawn, 10000);
+    return this.hook(() => {
+      const c = Module.WP.canvas;
+      const a = window.__beforeWhole;
+      const b = Module.WP.ctx.getImageData(0, 0, c.width, c.height).data;
+      window.__beforeWhole = null;
+      let differ = 0;
+      for (let i = 0; i < b.length; i += 4)
+        if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++differ;
+      return {differ, pixels: b.length / 4, ...window.wpTest.drawStats()};
+    });
+  }
+
   // The first frame drawn, and a few more.
   async waitReady() {
     await this.page.waitFor(() => !!(window.wpTest && window.wpTest.firstFrameMs > 0), null, 60000);

@@ -86,6 +86,18 @@ const storedKeys = (page) => page.evaluate(() => new Promise((resolve, reject) =
 
 const lines = (log, text) => log.filter((l) => l.includes(text));
 
+// After `play` (what a player does), the frames drawn only where they changed left the canvas as a
+// whole frame draws it; with `part`, at least one of them was such a frame (a change over most of the
+// page, a fade over all of it, is drawn whole).
+async function regionLikeWhole(t, what, play, {part = true, before = null} = {}) {
+  before = before || await t.game.hook(() => window.wpTest.drawStats());
+  await play();
+  const r = await t.game.sameAsWhole();
+  (t.figures.regionFrames = t.figures.regionFrames || {})[what] = r;
+  if (part) assert.ok(r.region > before.region, `${what}: no frame was drawn in part (${JSON.stringify(r)})`);
+  assert.equal(r.differ, 0, `${what}: ${r.differ} of ${r.pixels} pixels differ from the page drawn whole`);
+}
+
 export const steps = [
   {
     name: 'first visit: the menu is drawn and the service worker installs',
@@ -112,6 +124,17 @@ export const steps = [
     },
   },
   {
+    // Region frames are the backend's own, the same in every engine.
+    name: 'the menu drawn where it changed is the menu drawn whole: the language list opened and closed',
+    engines: ['chromium'],
+    async run(t) {
+      await regionLikeWhole(t, 'menu, language list open', () => t.game.tapObject('MENU/LanguagesContainer'));
+      // Its dimmed backdrop fades over the whole page.
+      await regionLikeWhole(t, 'menu, language list closed', () => t.game.tapObject('MENU/LanguagesContainer'),
+                            {part: false});
+    },
+  },
+  {
     name: 'play leads to the categories',
     async run(t) {
       await t.game.tapObject('buttonPlay');
@@ -121,6 +144,20 @@ export const steps = [
       t.figures.audioAfterFirstTap = await t.game.hook(() =>
         (Module.WP && Module.WP.audio ? Module.WP.audio.state : 'none'));
       if (t.driver.has.audio) assert.equal(t.figures.audioAfterFirstTap, 'running');
+    },
+  },
+  {
+    name: 'the categories drawn where they changed are drawn as whole: the list scrolled by a finger',
+    engines: ['chromium'],
+    async run(t) {
+      const list = await t.game.rectOf('CATEGORY_SELECTION/Canvas/Mask');
+      const x = list.x + list.width / 2;
+      const y = list.y + list.height / 2;
+      // The rows move under most of the page: drawn whole.
+      await regionLikeWhole(t, 'categories scrolled up', () => t.game.drag([{x, y}, {x, y: y - 40}, {x, y: y - 80}]),
+                            {part: false});
+      await regionLikeWhole(t, 'categories scrolled back', () => t.game.drag([{x, y: y - 80}, {x, y: y - 40}, {x, y: y + 40}]),
+                            {part: false});
     },
   },
   {
@@ -138,6 +175,16 @@ export const steps = [
       await t.game.tapObject(FIRST_LEVEL);
       await t.game.waitPage(0);
       await t.shot('04-level');
+    },
+  },
+  {
+    name: 'the quiz page drawn where it changed is drawn as whole: a letter tapped and taken back',
+    engines: ['chromium'],
+    async run(t) {
+      await regionLikeWhole(t, 'quiz, a letter tapped', () => t.game.tapObject('流_buttonLeter'));
+      await regionLikeWhole(t, 'quiz, the letter taken back', () => t.game.hook(() => {
+        window.dispatchEvent(new KeyboardEvent('keydown', {key: 'Backspace', bubbles: true}));
+      }));
     },
   },
   {
@@ -447,6 +494,24 @@ export const steps = [
     engines: ['chromium'],
     async run(t) {
       await t.game.idleFor('wordblocks', t.figures);
+    },
+  },
+  {
+    name: 'word blocks drawn where they changed are drawn as whole: a finger mid-drag over the tiles',
+    engines: ['chromium'],
+    async run(t) {
+      const board = await t.game.rectOf('Canvas/BoardScreen/Board');
+      const centre = (i) => ({x: board.x + board.width * ((i % 3) + 0.5) / 3,
+                              y: board.y + board.height * (Math.floor(i / 3) + 0.5) / 3});
+      let held = 0;
+      let before = null;
+      // Two tiles that spell no word: "DO", checked with the finger still on the second.
+      await t.page.drag([centre(0), centre(1)], async () => {
+        await t.game.waitFrames(2);
+        if (held === 0) before = await t.game.hook(() => window.wpTest.drawStats());
+        if (held++ === 1) await regionLikeWhole(t, 'word blocks, mid-drag', async () => {}, {before});
+      });
+      await t.game.sleep(500);
     },
   },
   {

@@ -223,6 +223,58 @@ TEST(Textures, AnAtlasTheBackendLoadsIsNotReadAndCopiesOfItAreRegions) {
     std::filesystem::remove_all(dir);
 }
 
+// An atlas file is read once for all its pictures; what went wrong with it is still said for each
+// picture asked of it.
+TEST(Textures, PicturesOfOneAtlasShareItsReadAndEachFaultIsSaid) {
+    log::SetEcho(false);
+    const std::string dir =
+        std::filesystem::temp_directory_path().string() + "/wp-atlas-read-" + std::to_string(getpid());
+    std::filesystem::create_directories(dir + "/pics");
+    std::ofstream(dir + "/pics/a.json")
+        << R"({"texture": "pics/a.png", "size": [64, 32], "pictures": {"x": [0, 0, 32, 32], "y": [32, 0, 32, 32]}})";
+    std::ofstream(dir + "/pics/broken.json") << R"({"texture": )";
+    engine::testing::Harness::Options o;
+    o.dataDir = dir;
+    engine::testing::Harness h(std::move(o));
+    h.backend().loadsPictures = true;
+    struct Case {
+        const char* ref;
+        float x;            // of the picture found; < 0: none, with an error naming `error`
+        const char* error;
+    };
+    const Case cases[] = {
+        {"pics/a.json#x", 0, ""},
+        {"pics/a.json#nope", -1, "no picture \"nope\""},
+        {"pics/a.json#y", 32, ""},
+        {"pics/missing.json#x", -1, "missing.json#x"},
+        {"pics/missing.json#y", -1, "missing.json#y"},
+        {"pics/broken.json#x", -1, "broken.json#x"},
+        {"pics/broken.json#y", -1, "broken.json#y"},
+        {"../a.json#x", -1, "inside the data folder"},
+    };
+    std::shared_ptr<Texture2D> atlas;
+    for (const Case& c : cases) {
+        log::Clear();
+        const auto sprite = h.engine().LoadSprite(c.ref);
+        if (c.x < 0) {
+            EXPECT_FALSE(sprite.has_value()) << c.ref;
+            EXPECT_EQ(log::Count(LogLevel::Error), 1) << c.ref;
+            EXPECT_TRUE(log::Contains(LogLevel::Error, c.error)) << c.ref;
+            continue;
+        }
+        ASSERT_TRUE(sprite.has_value()) << c.ref;
+        EXPECT_EQ(sprite->rect.x, c.x) << c.ref;
+        EXPECT_EQ(log::Count(LogLevel::Error), 0) << c.ref;
+        if (atlas) {
+            EXPECT_EQ(sprite->texture, atlas) << "one texture for the atlas";
+        }
+        atlas = sprite->texture;
+        // Read from the cache from now on: the file is gone for the next pictures.
+        std::filesystem::remove(dir + "/pics/a.json");
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Resources, TextResourcesStayInsideTheResourcesFolder) {
     engine::testing::Harness::Options o;
     o.dataDir = ENGINE_FIXTURES;

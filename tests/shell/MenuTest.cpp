@@ -286,7 +286,7 @@ TEST(ClassValues, ARunStartsFromTheStartValues) {
         RefreshQuizSelectionLevels::selectedCategory = "Words_Database";
         RefreshQuizSelectionLevels::levelSelected = 4;
         CategoryControlOther::totalSolvedWords = 9;
-        DailyPuzzle::playing = true;
+        DailyPuzzle::playing.Begin("Words_Database", 2);
         Texts_Changer::windowOkText = "OK";
     }
     ShellRun run;

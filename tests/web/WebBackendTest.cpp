@@ -242,6 +242,119 @@ TEST(WebBackend, WhatIsPaintedOverIsNotPaintedAndOneMaskClipsOnce) {
     }
 }
 
+// A frame that differs from the canvas in a small region draws only there: clipped to it, with the
+// clear a whole frame makes and every item that paints inside it, in order; items and passes elsewhere
+// are left as the canvas shows them, their pictures kept. A canvas the page cleared or changed draws
+// whole.
+TEST(WebBackend, OnlyTheChangedRegionIsDrawnAgain) {
+    auto b = Start();
+    engine::Input input;
+    const DrawItem backdrop = Quad({150, 300}, {300, 600}, {0.2f, 0.2f, 0.2f, 1});
+    const DrawItem card = Quad({100, 100}, {60, 60}, {1, 1, 1, 0.5f});
+    const DrawItem button = Quad({100, 100}, {20, 20}, {1, 0, 0, 1});
+    DrawItem pressed = button;
+    pressed.size = {18, 18};
+    auto atlas = Texture2D::LoadedByBackend("/data/quiz/pictures/A.png", 64, 32);
+    DrawItem picture = Quad({200, 500}, {40, 20});
+    picture.texture = atlas;
+    DrawItem label = Quad({100, 300}, {80, 20}, {0, 0, 0, 1});
+    label.kind = DrawItem::Kind::Text;
+    label.text = "ab";
+    label.fontPixels = 10;
+    DrawItem otherLabel = label;
+    otherLabel.text = "abcd";
+    const auto frame = [](std::vector<DrawItem> items) {
+        DrawList list = OnePass(std::move(items));
+        DrawPass bar;
+        bar.viewport = {0, 550, 300, 50};
+        bar.items = {Quad({150, 575}, {300, 50})};
+        list.passes.push_back(bar);
+        return list;
+    };
+
+    b->Present(frame({backdrop, card, button, picture, label}));
+    json calls = TakeCalls();
+    EXPECT_TRUE(Named(calls, "region").empty()) << "the first frame is whole";
+
+    b->Present(frame({backdrop, card, pressed, picture, label}));
+    calls = TakeCalls();
+    const json expected = json::parse(R"([
+        ["region", 89, 89, 111, 111],
+        ["frame", 0],
+        ["pass", 0, 0, 0, 0, 0, 0, 300, 600, 0],
+        ["fill", 150, 300, 300, 600, 0, 0.2, 0.2, 0.2, 1, 0],
+        ["fill", 100, 100, 60, 60, 0, 1, 1, 1, 0.5, 0],
+        ["fill", 100, 100, 18, 18, 0, 1, 0, 0, 1, 0],
+        ["endPass"],
+        ["endRegion"],
+        ["drawn", ""]
+    ])");
+    // The fake page's numbers come back as floats: compare what was asked for, rounded.
+    ASSERT_EQ(calls.size(), expected.size()) << calls.dump();
+    for (size_t i = 0; i < calls.size(); ++i) {
+        ASSERT_EQ(calls[i].size(), expected[i].size()) << calls[i].dump();
+        for (size_t k = 1; k < calls[i].size(); ++k)
+            if (calls[i][k].is_number())
+                EXPECT_NEAR(calls[i][k].get<double>(), expected[i][k].get<double>(), 1e-6) << calls[i].dump();
+            else
+                EXPECT_EQ(calls[i][k], expected[i][k]) << calls[i].dump();
+    }
+
+    // A longer text: its block of 20 x 13 px centred on (100, 300), with the page's margin of half an em
+    // and a pixel (the shorter block it had lies inside).
+    b->Present(frame({backdrop, card, pressed, picture, otherLabel}));
+    calls = TakeCalls();
+    ASSERT_EQ(Named(calls, "region").size(), 1u) << calls.dump();
+    EXPECT_EQ(Named(calls, "region")[0], json::parse(R"(["region", 84, 287, 117, 313])"));
+    EXPECT_EQ(Named(calls, "text").size(), 1u);
+    EXPECT_TRUE(Named(calls, "image").empty()) << "the picture elsewhere is not drawn";
+
+    // Two changes far apart: two rectangles, each drawn by itself with what paints in it.
+    b->Present(frame({backdrop, card, button, picture, label}));
+    calls = TakeCalls();
+    const auto regions = Named(calls, "region");
+    ASSERT_EQ(regions.size(), 2u) << calls.dump();
+    EXPECT_EQ(Named(calls, "endRegion").size(), 2u);
+    EXPECT_EQ(Named(calls, "frame").size(), 2u);
+    EXPECT_EQ(Named(calls, "fill").size(), 4u) << "the backdrop in each; the card and the button in one";
+    EXPECT_EQ(Named(calls, "text").size(), 1u);
+    b->Present(frame({backdrop, card, pressed, picture, otherLabel}));
+    TakeCalls();
+
+    // Many frames that leave the picture undrawn keep it: it is never asked for again.
+    for (int i = 0; i < 700; ++i) {
+        DrawItem blink = pressed;
+        blink.size.x = i % 2 ? 18.0f : 17.0f;
+        b->Present(frame({backdrop, card, blink, picture, otherLabel}));
+    }
+    calls = TakeCalls();
+    EXPECT_TRUE(Named(calls, "release").empty()) << calls.dump().substr(0, 300);
+    EXPECT_TRUE(Named(calls, "picture").empty());
+    EXPECT_GE(b->cacheStats().regionFrames, 700);
+
+    // The same frame again asks for nothing (nothing differs); a page that cleared its canvas, or a
+    // screenshot, draws whole.
+    b->Present(frame({backdrop, card, pressed, picture, otherLabel}));
+    TakeCalls();
+    b->Present(frame({backdrop, card, pressed, picture, otherLabel}));
+    EXPECT_TRUE(Named(TakeCalls(), "frame").empty());
+    const std::vector<std::pair<std::string, std::function<void()>>> causes = {
+        {"the page asked", [] { fake_ask_redraw(); }},
+        {"a font arrived", [] { fake_font_arrives(); }},
+        {"a screenshot", [&] { b->RequestScreenshot("shot"); }},
+    };
+    for (const auto& [what, cause] : causes) {
+        cause();
+        b->PollEvents(input);
+        b->Present(frame({backdrop, card, button, picture, otherLabel}));
+        calls = TakeCalls();
+        EXPECT_TRUE(Named(calls, "region").empty()) << what;
+        EXPECT_EQ(Named(calls, "fill").size(), 4u) << what;
+        b->Present(frame({backdrop, card, pressed, picture, otherLabel}));
+        EXPECT_EQ(Named(TakeCalls(), "region").size(), 1u) << what << ", then a region again";
+    }
+}
+
 // A picture goes to the page once per version; tinted copies (Canvas 2D has no tint) are made once per
 // colour, hold the multiplied pixels of the drawn rectangle only, and follow the texture's version.
 TEST(WebBackend, TexturesAndTintedCopiesAreCached) {
@@ -256,7 +369,10 @@ TEST(WebBackend, TexturesAndTintedCopiesAreCached) {
     tinted.color = {0.5f, 1, 0, 0.5f};
     tinted.sourceRect = {0, 0, 2, 1};
 
+    engine::Input input;
     b->Present(OnePass({white, tinted}));
+    fake_ask_redraw();  // the same frame drawn whole again
+    b->PollEvents(input);
     b->Present(OnePass({white, tinted}));
     json calls = TakeCalls();
     auto uploads = Named(calls, "upload");
@@ -286,7 +402,6 @@ TEST(WebBackend, TexturesAndTintedCopiesAreCached) {
     EXPECT_EQ(b->cacheStats().textures, 1u);
 
     // The page lost its drawing memory: the next frame uploads what it draws again.
-    engine::Input input;
     fake_restore_context();
     b->PollEvents(input);
     b->Present(OnePass({white}));
@@ -308,7 +423,10 @@ TEST(WebBackend, PicturesThePageLoadsAreAskedForOnceAndDrawnFromTheAtlas) {
     DrawItem grey = whole;
     grey.color = {0.5f, 0.5f, 0.5f, 1};
 
+    engine::Input input;
     b->Present(OnePass({whole, corner, grey}));
+    fake_ask_redraw();  // the same frame drawn whole again
+    b->PollEvents(input);
     b->Present(OnePass({whole, corner, grey}));
     const json calls = TakeCalls();
     EXPECT_EQ(Named(calls, "upload").size(), 0u) << "no pixels pass through the wasm memory";
@@ -368,10 +486,10 @@ TEST(WebBackend, TextWrapsAndMeasuresWithThePage) {
     text.fontPixels = 9.6f;
     text.wrap = true;
     b->Present(OnePass({text}));
-    const auto texts = Named(TakeCalls(), "text");
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0][1], "ab\ncd\nef");
-    EXPECT_EQ(texts[0][2], 10);
+    const auto blocks = Named(TakeCalls(), "textBlock");
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0][2], "ab\ncd\nef");
+    EXPECT_EQ(blocks[0][3], 10);
 
     const Vector2 m = b->MeasureText("abc\nde", 9.6f);
     EXPECT_FLOAT_EQ(m.x, 15);  // 3 code points of half of 10 px
@@ -388,6 +506,68 @@ TEST(WebBackend, TextWrapsAndMeasuresWithThePage) {
     const unsigned long long after = b->measureVersion();
     b->PollEvents(input);
     EXPECT_EQ(b->measureVersion(), after) << "once per arrival, not every frame";
+}
+
+// A text goes to the page once, wrapped, as a block the page keeps; frames then draw the block by its
+// handle. What changes the block's pixels or its lines makes a new one; a place does not.
+TEST(WebBackend, TextsGoToThePageOnceAsBlocks) {
+    auto b = Start();
+    DrawItem text = Quad({100, 100}, {12, 40}, {0.2f, 0.4f, 1, 1});
+    text.kind = DrawItem::Kind::Text;
+    text.text = "ab cd";
+    text.fontPixels = 10;
+    text.wrap = true;
+    b->Present(OnePass({text}));
+    json calls = TakeCalls();
+    const auto first = Named(calls, "textBlock");
+    ASSERT_EQ(first.size(), 1u) << calls.dump();
+    EXPECT_EQ(first[0], json::parse(R"(["textBlock", 1, "ab\ncd", 10, 1, 51, 102, 255])"));
+    EXPECT_EQ(Named(calls, "text")[0], json::parse(R"(["text", 1, 100, 100, 12, 0, 1])"));
+
+    struct Case {
+        const char* what;
+        std::function<void(DrawItem&)> change;
+        bool newBlock;
+    };
+    const std::vector<Case> cases = {
+        {"moved, turned and faded", [](DrawItem& t) { t.center = {30, 40}; t.rotation = 10; t.color.a = 0.5f; }, false},
+        {"another text", [](DrawItem& t) { t.text = "ab ce"; }, true},
+        {"another size", [](DrawItem& t) { t.fontPixels = 11; }, true},
+        {"another colour", [](DrawItem& t) { t.color.g = 0.5f; }, true},
+        {"aligned otherwise", [](DrawItem& t) { t.align = engine::TextAlign::Left; }, true},
+        {"wrapped at another width", [](DrawItem& t) { t.size.x = 30; }, true},
+        {"a wider box, not wrapped", [](DrawItem& t) { t.wrap = false; t.size.x = 80; }, true},
+    };
+    for (const Case& c : cases) {
+        DrawItem changed = text;
+        c.change(changed);
+        b->Present(OnePass({changed}));
+        calls = TakeCalls();
+        EXPECT_EQ(Named(calls, "textBlock").size(), c.newBlock ? 1u : 0u) << c.what << ": " << calls.dump();
+        ASSERT_EQ(Named(calls, "text").size(), 1u) << c.what;
+        if (!c.newBlock) EXPECT_EQ(Named(calls, "text")[0][1], 1) << c.what;
+    }
+    const size_t held = b->cacheStats().textBlocks;
+    EXPECT_EQ(held, cases.size());
+
+    // A block not drawn for a while is let go; a font that came late makes every block anew.
+    for (int i = 0; i < 700; ++i) b->Present(OnePass({text}));
+    calls = TakeCalls();
+    EXPECT_EQ(Named(calls, "releaseText").size(), held - 1) << "all but the one still drawn";
+    EXPECT_EQ(Named(calls, "textBlock").size(), 0u);
+    DrawItem wide = text;
+    wide.size.x = 30;
+    b->Present(OnePass({text, wide}));
+    EXPECT_EQ(Named(TakeCalls(), "textBlock")[0][2], "ab cd") << "25 px wide: one line";
+    fake_font_arrives();
+    engine::Input input;
+    b->PollEvents(input);
+    b->Present(OnePass({text, wide}));
+    calls = TakeCalls();
+    EXPECT_EQ(Named(calls, "releaseText").size(), 2u);
+    const auto again = Named(calls, "textBlock");
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[1][2], "ab\ncd") << "wrapped with the new widths";
 }
 
 // Page events become input in order, however many arrived since the last frame.

@@ -48,6 +48,12 @@ var WP = (Module.WP = {
   beginPass: function (clear, r, g, b, x, y, w, h, clip) {
     WP.rec('pass', clear, r, g, b, x, y, w, h, clip);
   },
+  beginRegion: function (x0, y0, x1, y1) {
+    WP.rec('region', x0, y0, x1, y1);
+  },
+  endRegion: function () {
+    WP.rec('endRegion');
+  },
   endPass: function () {
     WP.rec('endPass');
   },
@@ -63,8 +69,14 @@ var WP = (Module.WP = {
   drawImage: function (handle, sx, sy, sw, sh, cx, cy, w, h, rot, a) {
     WP.rec('image', handle, sx, sy, sw, sh, cx, cy, w, h, rot, a);
   },
-  drawText: function (text, px, align, cx, cy, boxW, rot, r, g, b, a) {
-    WP.rec('text', text, px, align, cx, cy, boxW);
+  textBlock: function (handle, text, px, align, r, g, b) {
+    WP.rec('textBlock', handle, text, px, align, r, g, b);
+  },
+  drawText: function (handle, cx, cy, boxW, rot, a) {
+    WP.rec('text', handle, cx, cy, boxW, rot, a);
+  },
+  releaseText: function (handle) {
+    WP.rec('releaseText', handle);
   },
   frameDrawn: function (shots) {
     WP.rec('drawn', shots);

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/ChangedRegion.h"
 #include "engine/Checks.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -42,6 +43,9 @@ EM_JS(void, wp_js_begin_pass, (int clear, float r, float g, float b, float x, fl
     WP.beginPass(clear, r, g, b, x, y, w, h, clip);
 });
 EM_JS(void, wp_js_end_pass, (), { WP.endPass(); });
+// What follows draws inside this rectangle only.
+EM_JS(void, wp_js_begin_region, (int x0, int y0, int x1, int y1), { WP.beginRegion(x0, y0, x1, y1); });
+EM_JS(void, wp_js_end_region, (), { WP.endRegion(); });
 EM_JS(void, wp_js_clip, (float x, float y, float w, float h), { WP.clipItem(x, y, w, h); });
 EM_JS(void, wp_js_unclip, (), { WP.ctx.restore(); });
 EM_JS(void, wp_js_fill_quad, (float cx, float cy, float w, float h, float rotation, float r, float g, float b,
@@ -63,10 +67,13 @@ EM_JS(void, wp_js_draw_image, (int handle, float sx, float sy, float sw, float s
                                float h, float rotation, float a), {
     WP.drawImage(handle, sx, sy, sw, sh, cx, cy, w, h, rotation, a);
 });
-EM_JS(void, wp_js_draw_text, (const char* text, int px, int align, float cx, float cy, float boxW,
-                              float rotation, float r, float g, float b, float a), {
-    WP.drawText(UTF8ToString(text), px, align, cx, cy, boxW, rotation, r, g, b, a);
+EM_JS(void, wp_js_text_block, (int handle, const char* text, int px, int align, int r, int g, int b), {
+    WP.textBlock(handle, UTF8ToString(text), px, align, r, g, b);
 });
+EM_JS(void, wp_js_draw_text, (int handle, float cx, float cy, float boxW, float rotation, float a), {
+    WP.drawText(handle, cx, cy, boxW, rotation, a);
+});
+EM_JS(void, wp_js_release_text, (int handle), { WP.releaseText(handle); });
 EM_JS(double, wp_js_line_width, (const char* line, int px), { return WP.lineWidth(UTF8ToString(line), px); });
 EM_JS(int, wp_js_line_height, (int px), { return WP.lineHeight(px); });
 EM_JS(void, wp_js_vibrate, (int ms), { WP.vibrate(ms); });
@@ -155,9 +162,31 @@ struct Uploaded {
     unsigned long long lastFrame = 0;
 };
 
+// A text's lines as the page holds them, by handle: wrapped and measured once, not every frame.
+struct TextBlock {
+    std::string text;
+    int px = 0;
+    int align = 0;
+    float wrapWidth = 0;
+    int rgb[3] = {0, 0, 0};
+    int handle = 0;
+    unsigned long long lastFrame = 0;
+};
+
+// A colour channel as the page's rgb() has it: rounded as Math.round rounds, within 0..255.
+int Channel(float v) {
+    const double c = std::floor(static_cast<double>(v) * 255.0 + 0.5);
+    return c > 0 ? static_cast<int>(std::min(c, 255.0)) : 0;
+}
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+    return (h ^ v) * 0x100000001b3ull + (h >> 29);
+}
+
 // Frames a picture may go undrawn before the page lets it go; the most tinted copies kept.
 constexpr unsigned long long kIdleFrames = 600;
 constexpr size_t kMaxTinted = 512;
+constexpr size_t kMaxTextBlocks = 4096;
 constexpr int kEventBatch = 64;
 
 std::function<std::string(std::string_view, std::string_view)>& QueryHandler() {
@@ -192,6 +221,10 @@ struct WebBackend::Impl {
     // Canvas 2D has no tint: a multiplied copy of the drawn rectangle is made once per colour.
     std::unordered_map<std::string, Uploaded> tinted;
     long long tintedMade = 0;
+    // Keyed by a hash of what the block holds; a block whose fields differ under the same hash is
+    // replaced.
+    std::unordered_map<uint64_t, TextBlock> texts;
+    long long textBlocksMade = 0;
     std::unordered_map<std::string, float> widths;
     std::unordered_map<int, int> lineHeights;
     std::vector<std::string> shots;
@@ -200,6 +233,9 @@ struct WebBackend::Impl {
     // Counts the fonts that arrived after the first frame: texts measure anew after each.
     unsigned long long measureVersion = 0;
     long long presentsSkipped = 0;
+    // Where each frame differs from the one the canvas shows; only that region is drawn again.
+    ChangedRegionFinder changes;
+    long long regionFrames = 0;
 
     void Resize() {
         // Two sizes and the device pixel ratio, written by the page.
@@ -317,19 +353,118 @@ struct WebBackend::Impl {
         return u.handle;
     }
 
-    void DrawText(const DrawItem& item) {
-        if (item.text.empty() || item.fontPixels < 0.5f) return;
-        const int px = FontPx(item.fontPixels);
-        const auto lines = ui::WrapLines(item.text, item.wrap ? item.size.x : 0,
-                                         [&](std::string_view s) { return LineWidth(s, px); });
+    // What a text block is made from, and its key in `texts`.
+    struct TextLook {
+        int px = 0, align = 0;
+        float wrapWidth = 0;
+        int rgb[3] = {0, 0, 0};
+        uint64_t key = 0;
+    };
+    static TextLook LookOf(const DrawItem& item) {
+        TextLook l;
+        l.px = FontPx(item.fontPixels);
+        l.align = static_cast<int>(item.align);
+        // NaN or negative wraps nowhere, as WrapLines takes it.
+        l.wrapWidth = item.wrap && item.size.x > 0 ? item.size.x : 0;
+        l.rgb[0] = Channel(item.color.r);
+        l.rgb[1] = Channel(item.color.g);
+        l.rgb[2] = Channel(item.color.b);
+        uint32_t wrapBits = 0;
+        std::memcpy(&wrapBits, &l.wrapWidth, sizeof wrapBits);
+        l.key = std::hash<std::string_view>()(item.text);
+        l.key = Mix(l.key, static_cast<uint64_t>(l.px) << 8 | static_cast<uint64_t>(l.align));
+        l.key = Mix(l.key, wrapBits);
+        l.key = Mix(l.key, static_cast<uint64_t>(l.rgb[0]) << 16 | static_cast<uint64_t>(l.rgb[1]) << 8 |
+                               static_cast<uint64_t>(l.rgb[2]));
+        return l;
+    }
+
+    // The page's handle of the text block an item draws, wrapped and sent to the page when new.
+    int TextHandle(const DrawItem& item) {
+        const TextLook look = LookOf(item);
+        const int px = look.px, align = look.align;
+        const float wrapWidth = look.wrapWidth;
+        const int* rgb = look.rgb;
+        TextBlock& t = texts[look.key];
+        if (t.handle && t.px == px && t.align == align && t.wrapWidth == wrapWidth &&
+            std::equal(rgb, rgb + 3, t.rgb) && t.text == item.text) {
+            t.lastFrame = frame;
+            return t.handle;
+        }
+        if (t.handle) wp_js_release_text(t.handle);
+        const auto lines = ui::WrapLines(item.text, wrapWidth, [&](std::string_view s) { return LineWidth(s, px); });
         std::string joined;
         for (size_t i = 0; i < lines.size(); ++i) {
             if (i) joined += '\n';
             joined += lines[i];
         }
-        wp_js_draw_text(joined.c_str(), px, static_cast<int>(item.align), item.center.x, item.center.y,
-                        item.size.x, item.rotation, item.color.r, item.color.g, item.color.b,
+        t.text = item.text;
+        t.px = px;
+        t.align = align;
+        t.wrapWidth = wrapWidth;
+        std::copy(rgb, rgb + 3, t.rgb);
+        t.handle = nextHandle++;
+        t.lastFrame = frame;
+        ++textBlocksMade;
+        wp_js_text_block(t.handle, joined.c_str(), px, align, rgb[0], rgb[1], rgb[2]);
+        return t.handle;
+    }
+
+    void DrawText(const DrawItem& item) {
+        if (item.text.empty() || item.fontPixels < 0.5f) return;
+        wp_js_draw_text(TextHandle(item), item.center.x, item.center.y, item.size.x, item.rotation,
                         Clamp01(item.color.a));
+    }
+
+    // The pixels a text can paint: its block of lines placed as the page places it (see WP.drawText),
+    // with the page's margin of half an em for glyphs that reach past their advance, turned about
+    // its centre.
+    Rect TextReach(const DrawItem& item) {
+        if (item.text.empty() || item.fontPixels < 0.5f) return {};
+        const int px = FontPx(item.fontPixels);
+        const auto lines = ui::WrapLines(item.text, item.wrap ? item.size.x : 0,
+                                         [&](std::string_view s) { return LineWidth(s, px); });
+        float widest = 0;
+        for (const auto& line : lines) widest = std::max(widest, LineWidth(line, px));
+        widest = std::ceil(widest);
+        const float blockH = static_cast<float>(LineHeight(px)) * static_cast<float>(lines.size());
+        const float left = item.center.x - item.size.x / 2;
+        const float x0 = item.align == TextAlign::Left     ? left
+                         : item.align == TextAlign::Center ? item.center.x - widest / 2
+                                                           : left + item.size.x - widest;
+        const float y0 = item.center.y - blockH / 2;
+        // The page's margin, and a pixel more for rounding.
+        const float pad = std::ceil(static_cast<float>(px) / 2) + 1;
+        Rect r{std::floor(x0) - pad, std::floor(y0) - pad, widest + 2 * pad + 1, blockH + 2 * pad + 1};
+        if (item.rotation != 0) {
+            const float dx = std::max(std::fabs(r.x - item.center.x), std::fabs(r.x + r.width - item.center.x));
+            const float dy = std::max(std::fabs(r.y - item.center.y), std::fabs(r.y + r.height - item.center.y));
+            const float d = std::sqrt(dx * dx + dy * dy);
+            r = {item.center.x - d, item.center.y - d, 2 * d, 2 * d};
+        }
+        return r;
+    }
+
+    Rect Reach(const DrawItem& item) {
+        return item.kind == DrawItem::Kind::Text ? TextReach(item) : QuadReach(item);
+    }
+
+    // An item that stays on the canvas without being drawn keeps its picture uploaded, or its text block.
+    void KeepPicture(const DrawItem& item) {
+        if (item.kind == DrawItem::Kind::Text) {
+            if (auto it = texts.find(LookOf(item).key); it != texts.end()) it->second.lastFrame = frame;
+            return;
+        }
+        if (!item.texture) return;
+        const Texture2D* picture = item.texture.get();
+        if (const Texture2D::Region* region = picture->region()) picture = region->texture.get();
+        if (!picture) return;
+        if (auto it = textures.find(picture->id()); it != textures.end()) it->second.lastFrame = frame;
+    }
+
+    void ForgetTexts() {
+        for (const auto& [key, t] : texts) wp_js_release_text(t.handle);
+        texts.clear();
     }
 
     void DrawQuad(const DrawItem& item) {
@@ -373,17 +508,26 @@ struct WebBackend::Impl {
             wp_js_release(oldest->second.handle);
             tinted.erase(oldest);
         }
-        const auto idle = [this](auto& map) {
+        const auto idle = [this](auto& map, auto release) {
             for (auto it = map.begin(); it != map.end();)
                 if (frame - it->second.lastFrame > kIdleFrames) {
-                    wp_js_release(it->second.handle);
+                    release(it->second.handle);
                     it = map.erase(it);
                 } else {
                     ++it;
                 }
         };
-        idle(tinted);
-        idle(textures);
+        idle(tinted, wp_js_release);
+        idle(textures, wp_js_release);
+        idle(texts, wp_js_release_text);
+        // Many texts in view at once (a long list scrolled through): the least recently drawn go.
+        while (texts.size() > kMaxTextBlocks) {
+            auto oldest = texts.begin();
+            for (auto it = texts.begin(); it != texts.end(); ++it)
+                if (it->second.lastFrame < oldest->second.lastFrame) oldest = it;
+            wp_js_release_text(oldest->second.handle);
+            texts.erase(oldest);
+        }
     }
 };
 
@@ -414,6 +558,7 @@ void WebBackend::PollEvents(Input& input) {
     if (wp_js_take_fonts_changed()) {
         m.widths.clear();
         m.lineHeights.clear();
+        m.ForgetTexts();
         ++m.measureVersion;
         m.redraw = true;
     }
@@ -496,64 +641,103 @@ void WebBackend::Present(const DrawList& list) {
         ++m.presentsSkipped;
         return;
     }
+    // The canvas lost its picture, or a screenshot takes all of it: drawn whole.
+    if (m.redraw || !m.shots.empty()) m.changes.Forget();
     m.redraw = false;
+    const ChangedRegion region = m.changes.Next(list, m.width, m.height, [&m](const DrawItem& item) { return m.Reach(item); });
+    if (region.empty()) {
+        // What changed shows nothing (an invisible item, one outside its mask).
+        for (const DrawPass& pass : list.passes)
+            for (const DrawItem& item : pass.items) m.KeepPicture(item);
+        ++m.presentsSkipped;
+        m.Evict();
+        return;
+    }
     // Less to draw, the same pixels: no black under a first pass that paints the whole canvas, no
     // clear under a first item that paints its whole pass, no clip for a pass as large as the canvas,
-    // and one clip for a run of items under the same mask.
+    // and one clip for a run of items under the same mask. A region is drawn a rectangle at a time
+    // (one rectangle clips to exactly the pixels a whole frame draws there; a clip of several blends
+    // a level off in Chromium): clipped to it, what a whole frame draws there, the items that paint
+    // inside it.
     const float cw = static_cast<float>(m.width), ch = static_cast<float>(m.height);
-    bool black = true, first = true;
-    for (const DrawPass& pass : list.passes) {
-        const float vx = std::round(pass.viewport.x), vy = std::round(pass.viewport.y);
-        const float vw = std::round(pass.viewport.width), vh = std::round(pass.viewport.height);
-        if (vw <= 0 || vh <= 0) continue;
-        const DrawItem* bottom = nullptr;
-        for (const DrawItem& item : pass.items)
-            if (item.color.a > 0) {
-                bottom = &item;
-                break;
-            }
-        const bool covered = bottom && PaintsOver(*bottom, vx, vy, vw, vh);
-        const bool whole = vx <= 0 && vy <= 0 && vx + vw >= cw && vy + vh >= ch;
-        if (first) {
-            black = !(whole && (pass.clear || covered));
-            wp_js_begin_frame(black ? 1 : 0);
-            first = false;
-        }
-        wp_js_begin_pass(pass.clear && !covered ? 1 : 0, Clamp01(pass.clearColor.r), Clamp01(pass.clearColor.g),
-                         Clamp01(pass.clearColor.b), vx, vy, vw, vh, whole ? 0 : 1);
-        bool masked = false;
-        float mask[4] = {0, 0, 0, 0};
-        for (const DrawItem& item : pass.items) {
-            if (item.color.a <= 0) continue;
-            if (item.clipped) {
-                const float x0 = std::max(vx, std::floor(item.clip.x));
-                const float y0 = std::max(vy, std::floor(item.clip.y));
-                const float x1 = std::min(vx + vw, std::floor(item.clip.x) + std::ceil(item.clip.width));
-                const float y1 = std::min(vy + vh, std::floor(item.clip.y) + std::ceil(item.clip.height));
-                if (x1 <= x0 || y1 <= y0 || QuadOutside(item, x0, y0, x1, y1)) continue;
-                const float rect[4] = {x0, y0, x1 - x0, y1 - y0};
-                if (!masked || !std::equal(rect, rect + 4, mask)) {
-                    if (masked) wp_js_unclip();
-                    wp_js_clip(rect[0], rect[1], rect[2], rect[3]);
-                    std::copy(rect, rect + 4, mask);
-                    masked = true;
+    const auto draw = [&](const PixelRect* only) {
+        const auto inside = [only](const PixelRect& r) { return !only || only->Touches(r); };
+        bool first = true;
+        for (size_t p = 0; p < list.passes.size(); ++p) {
+            const DrawPass& pass = list.passes[p];
+            const float vx = std::round(pass.viewport.x), vy = std::round(pass.viewport.y);
+            const float vw = std::round(pass.viewport.width), vh = std::round(pass.viewport.height);
+            if (vw <= 0 || vh <= 0) continue;
+            const DrawItem* bottom = nullptr;
+            for (const DrawItem& item : pass.items)
+                if (item.color.a > 0) {
+                    bottom = &item;
+                    break;
                 }
-            } else {
-                if (QuadOutside(item, vx, vy, vx + vw, vy + vh)) continue;
-                if (masked) {
-                    wp_js_unclip();
-                    masked = false;
-                }
+            const bool covered = bottom && PaintsOver(*bottom, vx, vy, vw, vh);
+            const bool whole = vx <= 0 && vy <= 0 && vx + vw >= cw && vy + vh >= ch;
+            if (first) {
+                wp_js_begin_frame(whole && (pass.clear || covered) ? 0 : 1);
+                first = false;
             }
-            if (item.kind == DrawItem::Kind::Text)
-                m.DrawText(item);
-            else
-                m.DrawQuad(item);
+            const PixelRect passPixels{static_cast<int>(std::max(0.0f, vx)), static_cast<int>(std::max(0.0f, vy)),
+                                       static_cast<int>(std::min(cw, vx + vw)),
+                                       static_cast<int>(std::min(ch, vy + vh))};
+            if (!inside(passPixels)) {
+                for (const DrawItem& item : pass.items) m.KeepPicture(item);
+                continue;
+            }
+            wp_js_begin_pass(pass.clear && !covered ? 1 : 0, Clamp01(pass.clearColor.r),
+                             Clamp01(pass.clearColor.g), Clamp01(pass.clearColor.b), vx, vy, vw, vh, whole ? 0 : 1);
+            bool masked = false;
+            float mask[4] = {0, 0, 0, 0};
+            for (size_t i = 0; i < pass.items.size(); ++i) {
+                const DrawItem& item = pass.items[i];
+                if (item.color.a <= 0) continue;
+                if (!inside(m.changes.PixelsOf(p, i))) {
+                    m.KeepPicture(item);
+                    continue;
+                }
+                if (item.clipped) {
+                    const float x0 = std::max(vx, std::floor(item.clip.x));
+                    const float y0 = std::max(vy, std::floor(item.clip.y));
+                    const float x1 = std::min(vx + vw, std::floor(item.clip.x) + std::ceil(item.clip.width));
+                    const float y1 = std::min(vy + vh, std::floor(item.clip.y) + std::ceil(item.clip.height));
+                    if (x1 <= x0 || y1 <= y0 || QuadOutside(item, x0, y0, x1, y1)) continue;
+                    const float rect[4] = {x0, y0, x1 - x0, y1 - y0};
+                    if (!masked || !std::equal(rect, rect + 4, mask)) {
+                        if (masked) wp_js_unclip();
+                        wp_js_clip(rect[0], rect[1], rect[2], rect[3]);
+                        std::copy(rect, rect + 4, mask);
+                        masked = true;
+                    }
+                } else {
+                    if (QuadOutside(item, vx, vy, vx + vw, vy + vh)) continue;
+                    if (masked) {
+                        wp_js_unclip();
+                        masked = false;
+                    }
+                }
+                if (item.kind == DrawItem::Kind::Text)
+                    m.DrawText(item);
+                else
+                    m.DrawQuad(item);
+            }
+            if (masked) wp_js_unclip();
+            wp_js_end_pass();
         }
-        if (masked) wp_js_unclip();
-        wp_js_end_pass();
+        if (first) wp_js_begin_frame(1);
+    };
+    if (region.whole) {
+        draw(nullptr);
+    } else {
+        for (const PixelRect& r : region.rects) {
+            wp_js_begin_region(r.x0, r.y0, r.x1, r.y1);
+            draw(&r);
+            wp_js_end_region();
+        }
+        ++m.regionFrames;
     }
-    if (first) wp_js_begin_frame(1);
     std::string shots;
     for (const auto& s : m.shots) {
         if (!shots.empty()) shots += '\n';
@@ -635,7 +819,8 @@ void WebBackend::RequestScreenshot(const std::string& name) {
 }
 
 WebBackend::CacheStats WebBackend::cacheStats() const {
-    return {impl_->textures.size(), impl_->tinted.size(), impl_->tintedMade, impl_->presentsSkipped};
+    return {impl_->textures.size(), impl_->tinted.size(), impl_->tintedMade, impl_->presentsSkipped,
+            impl_->regionFrames, impl_->texts.size(), impl_->textBlocksMade};
 }
 
 void RunMainLoop(std::function<double()> frame) {

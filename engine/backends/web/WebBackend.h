@@ -79,6 +79,11 @@ class WebBackend : public Backend {
         long long tintedMade = 0;
         /// Frames that drew nothing, as they showed what the canvas already held.
         long long presentsSkipped = 0;
+        /// Frames that drew only the region where they differed from the canvas.
+        long long regionFrames = 0;
+        /// Text blocks the page holds (wrapped and measured once), and how many were ever sent.
+        size_t textBlocks = 0;
+        long long textBlocksMade = 0;
     };
     CacheStats cacheStats() const;
 

@@ -47,17 +47,24 @@ wpTest.redraw = function (n) {
   WP.forcedFrames = n;
   WP.wake();
 };
+// Frames drawn whole and frames drawn only where they changed, with the share of the canvas each of
+// the last 20 frames drew (1: whole).
+wpTest.drawStats = function () {
+  var region = WP.regionFrames || 0;
+  return { whole: (WP.frames || 0) - region, region: region, shares: (WP.shares || []).slice(-20) };
+};
 // True while the game sleeps until the next event, with no frame due.
 wpTest.asleep = function () {
   var l = WP.loop;
   return l.started && !l.raf && !l.timer && !l.ended;
 };
-// What the page's caches hold: entries, their pixels, and how many were drawn before the last frame.
+// What the page's caches hold: entries, their pixels, and how many were last drawn before the last
+// frame that drew the whole canvas (what a page before this one drew).
 wpTest.caches = function () {
   var of = function (cache) {
     var stale = 0;
     cache.map.forEach(function (e) {
-      if (e.frame < WP.drawFrame) ++stale;
+      if (e.frame < WP.wholeFrame) ++stale;
     });
     return { count: cache.map.size, pixels: cache.pixels, stale: stale };
   };
@@ -331,6 +338,21 @@ WP.beginFrame = function (fillBlack) {
   ctx.imageSmoothingEnabled = true;
   ctx.textBaseline = 'alphabetic';
   ctx.textAlign = 'left';
+};
+
+// A frame that draws only where it differs from the canvas draws a rectangle of it at a time
+// (x0, y0, x1, y1: whole pixels, so the clip's edges take no antialiasing).
+WP.beginRegion = function (x0, y0, x1, y1) {
+  var ctx = WP.ctx;
+  ctx.save();
+  ctx.beginPath();
+  ctx.rect(x0, y0, x1 - x0, y1 - y0);
+  ctx.clip();
+  WP.regionArea = (WP.regionArea || 0) + (x1 - x0) * (y1 - y0);
+};
+
+WP.endRegion = function () {
+  WP.ctx.restore();
 };
 
 WP.rgb = function (r, g, b) {
@@ -616,38 +638,63 @@ WP.drawImage = function (handle, sx, sy, sw, sh, cx, cy, w, h, rotation, a) {
   if (rotation) ctx.setTransform(1, 0, 0, 1, 0, 0);
 };
 
-// Lines one under the other in a block centred on (cx, cy); the block is aligned in a box of boxW.
-WP.drawText = function (text, px, align, cx, cy, boxW, rotation, r, g, b, a) {
-  var ctx = WP.ctx;
+// Text blocks by handle: the lines the C++ half wrapped, measured once when the block comes.
+WP.texts = new Map();
+
+WP.textBlock = function (handle, text, px, align, r, g, b) {
   var lines = text.split('\n');
-  var lineH = WP.lineHeight(px);
   var widths = lines.map(function (l) {
     return WP.lineWidth(l, px);
   });
-  var widest = Math.ceil(Math.max.apply(null, widths));
-  var blockH = lineH * lines.length;
+  WP.texts.set(handle, {
+    lines: lines,
+    widths: widths,
+    widest: Math.ceil(Math.max.apply(null, widths)),
+    lineH: WP.lineHeight(px),
+    px: px,
+    align: align,
+    rgb: 'rgb(' + r + ',' + g + ',' + b + ')',
+    // Bitmaps of the block are keyed by handle and place within a pixel (0..4 quarters each way).
+    key: handle * 25,
+  });
+};
+
+WP.releaseText = function (handle) {
+  WP.texts.delete(handle);
+};
+
+// The lines one under the other in a block centred on (cx, cy); the block is aligned in a box of boxW.
+WP.drawText = function (handle, cx, cy, boxW, rotation, a) {
+  var t = WP.texts.get(handle);
+  if (!t) return;
+  var ctx = WP.ctx;
+  var lineH = t.lineH;
+  var widest = t.widest;
+  var blockH = lineH * t.lines.length;
   if (widest <= 0 || blockH <= 0) return;
   var left = cx - boxW / 2;
+  var align = t.align;
   var x0 = align === 0 ? left : align === 1 ? cx - widest / 2 : left + boxW - widest;
   var y0 = cy - blockH / 2;
   // A text is drawn once into a picture of its own and that picture is drawn from then on: glyphs
   // shaped and filled once, not every frame. Its place within a pixel is part of the key (to a
   // quarter pixel), so the picture holds the same pixels a direct drawing would.
-  var fx = Math.round((x0 - Math.floor(x0)) * 4) / 4;
-  var fy = Math.round((y0 - Math.floor(y0)) * 4) / 4;
-  var rgb = WP.rgb(r, g, b);
-  var key = px + '|' + align + '|' + rgb + '|' + fx + '|' + fy + '|' + text;
+  var qx = Math.round((x0 - Math.floor(x0)) * 4);
+  var qy = Math.round((y0 - Math.floor(y0)) * 4);
+  var fx = qx / 4;
+  var fy = qy / 4;
   // The picture holds the glyphs' ink and no more: (left, top) pixels before the block's corner.
-  var pad = [Math.ceil(px / 2), Math.ceil(px / 2)];
-  var bitmap = WP.textBitmaps.get(key, function () {
-    var box = WP.inkBox(lines, widths, widest, lineH, px, align);
+  var pad = [Math.ceil(t.px / 2), Math.ceil(t.px / 2)];
+  var bitmap = WP.textBitmaps.get(t.key + qx * 5 + qy, function () {
+    if (t.ink === undefined) t.ink = WP.inkBox(t.lines, t.widths, widest, lineH, t.px, align);
+    var box = t.ink;
     if (!box) return [widest + 2 * pad[0] + 1, blockH + 2 * pad[1] + 1, pad];
     // Two pixels of edge beyond the outlines, for antialiasing and hinting.
     var l = Math.max(0, Math.ceil(-box[0] - fx)) + 2;
-    var t = Math.max(0, Math.ceil(-box[1] - fy)) + 2;
-    return [l + Math.max(1, Math.ceil(box[2] + fx)) + 2, t + Math.max(1, Math.ceil(box[3] + fy)) + 2, [l, t]];
+    var u = Math.max(0, Math.ceil(-box[1] - fy)) + 2;
+    return [l + Math.max(1, Math.ceil(box[2] + fx)) + 2, u + Math.max(1, Math.ceil(box[3] + fy)) + 2, [l, u]];
   }, function (tc, inset) {
-    WP.fillTextBlock(tc, lines, widths, widest, lineH, px, align, inset[0] + fx, inset[1] + fy, rgb);
+    WP.fillTextBlock(tc, t.lines, t.widths, widest, lineH, t.px, align, inset[0] + fx, inset[1] + fy, t.rgb);
   });
   if (bitmap) pad = bitmap.extra;
   ctx.globalAlpha = a;
@@ -657,8 +704,8 @@ WP.drawText = function (text, px, align, cx, cy, boxW, rotation, r, g, b, a) {
   var ox = rotation ? -cx : 0;
   var oy = rotation ? -cy : 0;
   if (bitmap) ctx.drawImage(bitmap.picture, bx + ox, by + oy);
-  else WP.fillTextBlock(ctx, lines, widths, widest, lineH, px, align, bx + pad[0] + fx + ox, by + pad[1] + fy + oy, rgb);
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  else WP.fillTextBlock(ctx, t.lines, t.widths, widest, lineH, t.px, align, bx + pad[0] + fx + ox, by + pad[1] + fy + oy, t.rgb);
+  if (rotation) ctx.setTransform(1, 0, 0, 1, 0, 0);
 };
 
 // Where a text block's glyphs put ink, from the block's top-left corner: [left, top, right, bottom],
@@ -777,9 +824,12 @@ WP.BitmapCache.prototype.clear = function () {
 };
 WP.drawFrame = 0;
 
-// The cached pictures are the page's: those not drawn in the last second of frames go, and when the
-// loop goes to sleep, all that its last drawn frame did not draw (the page before, a row scrolled away).
+// The cached pictures are the page's. A frame that draws only a changed region leaves the rest of the
+// canvas as the last whole frame drew it, so what that frame drew stays; of the rest, what was not
+// drawn in the last second of frames goes, and when the loop goes to sleep, all of it (the page
+// before, a row scrolled away).
 WP.KEEP_FRAMES = 60;
+WP.wholeFrame = 0;
 WP.trimCaches = function (since) {
   WP.textBitmaps.trim(since);
   WP.shapeBitmaps.trim(since);
@@ -820,7 +870,15 @@ WP.fillTextBlock = function (ctx, lines, widths, widest, lineH, px, align, ox, o
 
 WP.frameDrawn = function (shots) {
   WP.frames = (WP.frames || 0) + 1;
-  WP.trimCaches(WP.drawFrame - WP.KEEP_FRAMES);
+  // The share of the canvas each of the last frames drew (1: whole), for the tests and the bench.
+  var share = WP.regionArea ? WP.regionArea / (WP.canvas.width * WP.canvas.height) : 1;
+  if (WP.regionArea) WP.regionFrames = (WP.regionFrames || 0) + 1;
+  else WP.wholeFrame = WP.drawFrame;
+  WP.regionArea = 0;
+  WP.shares = WP.shares || [];
+  WP.shares.push(+share.toFixed(4));
+  if (WP.shares.length > 100) WP.shares.shift();
+  WP.trimCaches(Math.min(WP.drawFrame - WP.KEEP_FRAMES, WP.wholeFrame));
   wpTest.drawnAt = performance.now();
   if (wpTest.firstFrameMs === null) {
     wpTest.firstFrameMs = performance.now();
@@ -871,7 +929,7 @@ WP.tick = function () {
   ++l.ticks;
   var next = Module._wp_web_frame();
   WP.schedule(next);
-  if (!l.raf) WP.trimCaches(WP.drawFrame);
+  if (!l.raf) WP.trimCaches(WP.wholeFrame);
 };
 
 // seconds: 0 = the next refresh; more = a timer first; infinity = only an event wakes the loop;
