@@ -80,6 +80,31 @@ function cpuSeconds(rootPid) {
   return total;
 }
 
+// CPU seconds of every thread of the browser's processes, by "process type/thread name/tid".
+function threadSeconds(rootPid) {
+  const out = new Map();
+  for (const pid of descendants(rootPid)) {
+    let type = 'browser';
+    try {
+      type = (/--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8')) || [0, 'browser'])[1];
+      for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+        const stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+        const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+        out.set(`${type}/${name}/${tid}`, (Number(f[11]) + Number(f[12])) / 100);
+      }
+    } catch (e) {}  // a process or thread that ended meanwhile
+  }
+  return out;
+}
+
+// The threads that were awake between two threadSeconds samples, busiest first, as "name 0.4 %".
+function busiestThreads(before, after, seconds, n = 8) {
+  return [...after].map(([k, v]) => [k, v - (before.get(k) || 0)]).filter(([, d]) => d > 0)
+    .sort((a, b) => b[1] - a[1]).slice(0, n)
+    .map(([k, d]) => `${k.replace(/\/\d+$/, '')} ${((100 * d) / seconds).toFixed(1)} %`).join(', ');
+}
+
 function descendants(rootPid) {
   const out = [];
   const walk = (pid) => {
@@ -111,6 +136,26 @@ function rendererPrivateMB(rootPid) {
     } catch (e) {}
   }
   return best;
+}
+
+// What the game's page holds, in MB: its wasm memory, JS heap, canvas, decoded atlases, cached text
+// and shape pictures, decoded sounds (the rest of the renderer is the browser's own and the
+// service worker's).
+async function gameMemoryParts(page, cdp) {
+  const heap = await cdp.send('Runtime.getHeapUsage').catch(() => ({usedSize: NaN}));
+  const parts = await page.evaluate(() => {
+    const WP = Module.WP;
+    const mb = (pixels) => (4 * pixels) / 1048576;
+    let audio = 0;
+    WP.buffers.forEach((e) => {
+      if (e.buffer) audio += 4 * e.buffer.length * e.buffer.numberOfChannels;
+    });
+    const c = window.wpTest.caches();
+    return {wasmMB: Module.HEAPU8.length / 1048576, canvasMB: mb(WP.canvas.width * WP.canvas.height),
+            atlasesMB: mb(c.pictures.pixels), textPicturesMB: mb(c.texts.pixels), shapePicturesMB: mb(c.shapes.pixels),
+            soundsMB: audio / 1048576};
+  });
+  return {jsHeapMB: heap.usedSize / 1048576, ...parts};
 }
 
 // The browser's own process: the child of this process that runs Chromium (the servers are the others).
@@ -349,8 +394,10 @@ async function main() {
     await asleep(page);
     await sleep(1000);
     const c0 = cpuSeconds(pid), t0 = Date.now(), d0 = await page.evaluate(() => window.wpTest.drawn());
+    const th0 = threadSeconds(pid);
     await sleep(10000);
     const c1 = cpuSeconds(pid), t1 = Date.now(), d1 = await page.evaluate(() => window.wpTest.drawn());
+    note(`idle/${name}: busiest threads:`, busiestThreads(th0, threadSeconds(pid), (t1 - t0) / 1000));
     row('idle/' + name, {cpuPercent: (100 * (c1 - c0)) / ((t1 - t0) / 1000), framesDrawn: d1 - d0});
   };
   // Two kinds of frame rows: a player's change (frame/NAME, against the goal) and the whole page drawn
@@ -417,6 +464,7 @@ async function main() {
     return [{type: 'down', ...p}, {type: 'up', ...p}, {type: 'key', key: 'Backspace'}];
   });
   const gameMemory = rendererPrivateMB(pid);
+  const gameParts = wanted('memory') ? await gameMemoryParts(page, await context.newCDPSession(page)) : {};
   // Word blocks, a finger held mid-drag on the board.
   await page.evaluate(() => history.back());
   await sleep(500);
@@ -466,7 +514,7 @@ async function main() {
                  ...(f.framesWhole === undefined ? {} : {scriptMs: f.scriptMs, framesWhole: f.framesWhole,
                                                          framesInPart: f.framesInPart})});
     if (wanted('tap')) row('tap', {ratio: tapGame / tapFloor, gameMs: tapGame, floorMs: tapFloor});
-    if (wanted('memory')) row('memory', {ratio: gameMemory / floorMemory, gameMB: gameMemory, floorMB: floorMemory});
+    if (wanted('memory')) row('memory', {ratio: gameMemory / floorMemory, gameMB: gameMemory, floorMB: floorMemory, ...gameParts});
   }
   }
   await browser.close();

@@ -240,6 +240,10 @@ export const steps = [
       }
       t.figures.wasmMemoryMB = await t.game.hook(() =>
         (typeof wasmMemory !== 'undefined' ? +(wasmMemory.buffer.byteLength / 1048576).toFixed(1) : null));
+      // Asleep, the page keeps the pictures of what it shows, not those of the pages before it.
+      const caches = t.figures.quizPageCaches = await t.game.hook(() => window.wpTest.caches());
+      assert.equal(caches.texts.stale + caches.shapes.stale, 0, JSON.stringify(caches));
+      assert.ok(caches.texts.count > 0 && caches.shapes.count > 0, JSON.stringify(caches));
     },
   },
   {
