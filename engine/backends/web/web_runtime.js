@@ -664,10 +664,8 @@ WP.BitmapCache.prototype.get = function (key, w, h, paint) {
     WP.dispose(o.picture);
     this.map.delete(oldest);
   }
-  if (this.pixels + w * h > limit || !WP.mayMakePicture()) return null;
-  var started = performance.now();
+  if (this.pixels + w * h > limit) return null;
   e = { picture: WP.picture(w, h, paint), frame: WP.drawFrame };
-  WP.makingMs += performance.now() - started;
   this.pixels += w * h;
   this.map.set(key, e);
   return e.picture;
@@ -680,20 +678,6 @@ WP.BitmapCache.prototype.clear = function () {
   this.pixels = 0;
 };
 WP.drawFrame = 0;
-
-// Making a picture costs about three direct drawings, so the first frame makes none and is drawn
-// sooner; each later frame makes them for up to this long, the rest drawn directly until then.
-WP.makingBudgetMs = 10;
-WP.makingMs = 0;
-WP.makingFrame = -1;
-WP.mayMakePicture = function () {
-  if (wpTest.firstFrameMs === null) return false;
-  if (WP.makingFrame !== WP.drawFrame) {
-    WP.makingFrame = WP.drawFrame;
-    WP.makingMs = 0;
-  }
-  return WP.makingMs < WP.makingBudgetMs;
-};
 
 WP.textBitmaps = new WP.BitmapCache();
 WP.shapeBitmaps = new WP.BitmapCache();
