@@ -118,7 +118,7 @@ WP.locate = function (path) {
 
 // --- start-up: everything the first frame needs, before main() ------------------------------------
 
-// The start's steps that need the module (its run dependencies, its file system). web_start.js, the
+// The start's steps that need the module's run dependencies but not its memory. web_start.js, the
 // module's last lines, begins them while the wasm still compiles: as preRun steps they would wait for it.
 WP.startSteps = [];
 
