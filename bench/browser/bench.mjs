@@ -80,6 +80,31 @@ function cpuSeconds(rootPid) {
   return total;
 }
 
+// CPU seconds of every thread of the browser's processes, by "process type/thread name/tid".
+function threadSeconds(rootPid) {
+  const out = new Map();
+  for (const pid of descendants(rootPid)) {
+    let type = 'browser';
+    try {
+      type = (/--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8')) || [0, 'browser'])[1];
+      for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+        const stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+        const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+        out.set(`${type}/${name}/${tid}`, (Number(f[11]) + Number(f[12])) / 100);
+      }
+    } catch (e) {}  // a process or thread that ended meanwhile
+  }
+  return out;
+}
+
+// The threads that were awake between two threadSeconds samples, busiest first, as "name 0.4 %".
+function busiestThreads(before, after, seconds, n = 8) {
+  return [...after].map(([k, v]) => [k, v - (before.get(k) || 0)]).filter(([, d]) => d > 0)
+    .sort((a, b) => b[1] - a[1]).slice(0, n)
+    .map(([k, d]) => `${k.replace(/\/\d+$/, '')} ${((100 * d) / seconds).toFixed(1)} %`).join(', ');
+}
+
 function descendants(rootPid) {
   const out = [];
   const walk = (pid) => {
@@ -113,6 +138,26 @@ function rendererPrivateMB(rootPid) {
   return best;
 }
 
+// What the game's page holds, in MB: its wasm memory, JS heap, canvas, decoded atlases, cached text
+// and shape pictures, decoded sounds (the rest of the renderer is the browser's own and the
+// service worker's).
+async function gameMemoryParts(page, cdp) {
+  const heap = await cdp.send('Runtime.getHeapUsage').catch(() => ({usedSize: NaN}));
+  const parts = await page.evaluate(() => {
+    const WP = Module.WP;
+    const mb = (pixels) => (4 * pixels) / 1048576;
+    let audio = 0;
+    WP.buffers.forEach((e) => {
+      if (e.buffer) audio += 4 * e.buffer.length * e.buffer.numberOfChannels;
+    });
+    const c = window.wpTest.caches();
+    return {wasmMB: Module.HEAPU8.length / 1048576, canvasMB: mb(WP.canvas.width * WP.canvas.height),
+            atlasesMB: mb(c.pictures.pixels), textPicturesMB: mb(c.texts.pixels), shapePicturesMB: mb(c.shapes.pixels),
+            soundsMB: audio / 1048576};
+  });
+  return {jsHeapMB: heap.usedSize / 1048576, ...parts};
+}
+
 // The browser's own process: the child of this process that runs Chromium (the servers are the others).
 function browserPid() {
   const kids = descendants(process.pid).filter((pid) => {
@@ -132,9 +177,11 @@ async function launch() {
                                  '--no-first-run', '--disable-quic']});
 }
 
-// Times every animation-frame callback and the time between them, from the page's start.
+// Times every animation-frame callback and the time between them, from the page's start; the bench's
+// own callbacks (a finger played frame by frame) use window.__raf and are not counted.
 const frameTimer = () => {
   const raf = window.requestAnimationFrame.bind(window);
+  window.__raf = raf;
   window.__frames = [];
   window.requestAnimationFrame = (cb) => raf((t) => {
     const start = performance.now();
@@ -176,6 +223,47 @@ async function changingFrames(page, redraw, n = 60) {
   const starts = f.map((x) => x[0]).slice(5);
   const gaps = starts.slice(1).map((t, i) => t - starts[i]);
   return gaps.reduce((a, b) => a + b, 0) / gaps.length;
+}
+
+// Frame times while a player changes the page: `actions` (pointer events at CSS pixels: {type: 'down',
+// 'move', 'up' or 'cancel', x, y}, or {type: 'key', key}) are given one at a time, one per display
+// frame, over and over, for at least n frames and whole rounds (a round lifts its finger); the mean
+// interval between the game's frames, and how many of them were drawn whole and how many only where
+// they changed.
+async function playedFrames(page, actions, n = 60) {
+  // A build without region frames has no drawStats: all its frames are whole.
+  const stats = () => page.evaluate(() => (window.wpTest.drawStats ? window.wpTest.drawStats()
+                                            : {whole: window.wpTest.drawn(), region: 0}));
+  await page.evaluate(() => { window.__frames = []; });
+  const s0 = await stats();
+  const end = await page.evaluate(([actions, n]) => new Promise((done) => {
+    const c = Module.WP.canvas;
+    let i = 0;
+    const fire = (a) => {
+      if (a.type === 'key') {
+        window.dispatchEvent(new KeyboardEvent('keydown', {key: a.key, bubbles: true}));
+        return;
+      }
+      c.dispatchEvent(new PointerEvent('pointer' + a.type, {pointerId: 31, pointerType: 'touch', isPrimary: true,
+                                                           clientX: a.x, clientY: a.y, bubbles: true, cancelable: true}));
+    };
+    const tick = () => {
+      if (i >= n) return done(performance.now());
+      fire(actions[i % actions.length]);
+      ++i;
+      window.__raf(tick);
+    };
+    window.__raf(tick);
+  }), [actions, Math.ceil((n + 5) / actions.length) * actions.length]);
+  const f = await page.evaluate(() => window.__frames.slice());
+  const s1 = await stats();
+  const played = f.filter((x) => x[0] <= end).slice(5);
+  const starts = played.map((x) => x[0]);
+  const gaps = starts.slice(1).map((t, i) => t - starts[i]);
+  const mean = (v) => v.reduce((a, b) => a + b, 0) / v.length;
+  // scriptMs: the game's own part of a frame (its callback: input, update, layout, the draw calls).
+  return {ms: mean(gaps), scriptMs: mean(played.map((x) => x[1])), framesWhole: s1.whole - s0.whole,
+          framesInPart: s1.region - s0.region};
 }
 
 // Touch down at (x, y) to the end of the next frame drawn, in ms (the median of `times` taps).
@@ -306,20 +394,43 @@ async function main() {
     await asleep(page);
     await sleep(1000);
     const c0 = cpuSeconds(pid), t0 = Date.now(), d0 = await page.evaluate(() => window.wpTest.drawn());
+    const th0 = threadSeconds(pid);
     await sleep(10000);
     const c1 = cpuSeconds(pid), t1 = Date.now(), d1 = await page.evaluate(() => window.wpTest.drawn());
+    note(`idle/${name}: busiest threads:`, busiestThreads(th0, threadSeconds(pid), (t1 - t0) / 1000));
     row('idle/' + name, {cpuPercent: (100 * (c1 - c0)) / ((t1 - t0) / 1000), framesDrawn: d1 - d0});
   };
+  // Two kinds of frame rows: a player's change (frame/NAME, against the goal) and the whole page drawn
+  // again with nothing changed (frame_whole/NAME, the worst case, no goal).
   const frame = {};
   const gameFrame = async (name) => {
     if (!wanted('frame')) return;
     await cpu(CPU_SLOWDOWN);
-    frame[name] = await changingFrames(page, (n) => window.wpTest.redraw(n));
+    frame['frame_whole/' + name] = {ms: await changingFrames(page, (n) => window.wpTest.redraw(n))};
     await cpu(1);
     await asleep(page);
   };
+  const playerFrame = async (name, actions) => {
+    if (!wanted('frame')) return;
+    await asleep(page);
+    await cpu(CPU_SLOWDOWN);
+    frame['frame/' + name] = await playedFrames(page, await actions());
+    await cpu(1);
+    await sleep(500);
+    await asleep(page);
+  };
+  const centreOf = async (objectPath) => {
+    const r = await page.evaluate((p) => window.wpTest.objectRect(p), objectPath);
+    if (!r) throw new Error('no drawn object ' + objectPath);
+    return {x: r.x + r.width / 2, y: r.y + r.height / 2};
+  };
   await idle('menu');
   await gameFrame('menu');
+  // The menu: a finger pressing the play button and slipping off it (cancelled), frame after frame.
+  await playerFrame('menu', async () => {
+    const p = await centreOf('buttonPlay');
+    return [{type: 'down', ...p}, {type: 'cancel', ...p}];
+  });
   // Tap to frame on the menu: the language button opens and closes its list.
   let tapGame = NaN;
   if (wanted('tap')) {
@@ -333,12 +444,27 @@ async function main() {
   }
   await toPage(page, 'buttonPlay', -22);
   await gameFrame('categories');
+  // The categories: the list dragged up and down by a finger, 4 CSS px a frame.
+  await playerFrame('categories', async () => {
+    const p = await centreOf('CATEGORY_SELECTION/Canvas/Mask');
+    const a = [{type: 'down', ...p}];
+    for (let k = 1; k <= 30; ++k) a.push({type: 'move', x: p.x, y: p.y - 4 * k});
+    for (let k = 29; k >= 0; --k) a.push({type: 'move', x: p.x, y: p.y - 4 * k});
+    a.push({type: 'up', ...p});
+    return a;
+  });
   await toPage(page, 'CATEGORY_SELECTION/Canvas/Mask/ScrollRect/Levels_Container/Words_Database', -11);
   await toPage(page, 'QUIZ_SELECTION/Canvas/Mask/ScrollRect/Levels_Container/0', 0);
   await sleep(1500);  // its picture arrives
   await idle('quiz');
   await gameFrame('quiz');
+  // The quiz level: a letter pressed, let go (it goes into the answer) and taken back with Backspace.
+  await playerFrame('quiz', async () => {
+    const p = await centreOf('流_buttonLeter');
+    return [{type: 'down', ...p}, {type: 'up', ...p}, {type: 'key', key: 'Backspace'}];
+  });
   const gameMemory = rendererPrivateMB(pid);
+  const gameParts = wanted('memory') ? await gameMemoryParts(page, await context.newCDPSession(page)) : {};
   // Word blocks, a finger held mid-drag on the board.
   await page.evaluate(() => history.back());
   await sleep(500);
@@ -361,6 +487,15 @@ async function main() {
   await sleep(300);
   await gameFrame('wordblocks_drag');
   await touch('touchEnd', null);
+  await sleep(500);
+  // Word blocks: the finger mid-drag, moving from tile to tile and back (the second tile taken and
+  // given up), a tile a frame.
+  await playerFrame('wordblocks_drag', async () => {
+    const a = [{type: 'down', ...centre(4)}];
+    for (let k = 0; k < 30; ++k) a.push({type: 'move', ...centre(1)}, {type: 'move', ...centre(4)});
+    a.push({type: 'up', ...centre(4)});
+    return a;
+  });
   await context.close();
 
   // The floor page, the same way.
@@ -374,10 +509,12 @@ async function main() {
     const floorFrame = wanted('frame') ? await changingFrames(fl.page, (n) => window.floor.redraw(n)) : NaN;
     const tapFloor = wanted('tap') ? await tapToFrame(fl.page, 195, 422, () => window.floor.drawnAt, 6) : NaN;
     await fl.context.close();
-    for (const [name, ms] of Object.entries(frame))
-      row('frame/' + name, {ratio: ms / floorFrame, gameMs: ms, floorMs: floorFrame});
+    for (const [name, f] of Object.entries(frame))
+      row(name, {ratio: f.ms / floorFrame, gameMs: f.ms, floorMs: floorFrame,
+                 ...(f.framesWhole === undefined ? {} : {scriptMs: f.scriptMs, framesWhole: f.framesWhole,
+                                                         framesInPart: f.framesInPart})});
     if (wanted('tap')) row('tap', {ratio: tapGame / tapFloor, gameMs: tapGame, floorMs: tapFloor});
-    if (wanted('memory')) row('memory', {ratio: gameMemory / floorMemory, gameMB: gameMemory, floorMB: floorMemory});
+    if (wanted('memory')) row('memory', {ratio: gameMemory / floorMemory, gameMB: gameMemory, floorMB: floorMemory, ...gameParts});
   }
   }
   await browser.close();

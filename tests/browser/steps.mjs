@@ -95,7 +95,9 @@ async function regionLikeWhole(t, what, play, {part = true, before = null} = {})
   const r = await t.game.sameAsWhole();
   (t.figures.regionFrames = t.figures.regionFrames || {})[what] = r;
   if (part) assert.ok(r.region > before.region, `${what}: no frame was drawn in part (${JSON.stringify(r)})`);
-  assert.equal(r.differ, 0, `${what}: ${r.differ} of ${r.pixels} pixels differ from the page drawn whole`);
+  // Two whole frames that differ themselves say nothing of the region.
+  if (!r.wholeDiffer)
+    assert.equal(r.differ, 0, `${what}: ${r.differ} of ${r.pixels} pixels differ from the page drawn whole`);
 }
 
 export const steps = [
@@ -238,6 +240,10 @@ export const steps = [
       }
       t.figures.wasmMemoryMB = await t.game.hook(() =>
         (typeof wasmMemory !== 'undefined' ? +(wasmMemory.buffer.byteLength / 1048576).toFixed(1) : null));
+      // Asleep, the page keeps the pictures of what it shows, not those of the pages before it.
+      const caches = t.figures.quizPageCaches = await t.game.hook(() => window.wpTest.caches());
+      assert.equal(caches.texts.stale + caches.shapes.stale, 0, JSON.stringify(caches));
+      assert.ok(caches.texts.count > 0 && caches.shapes.count > 0, JSON.stringify(caches));
     },
   },
   {

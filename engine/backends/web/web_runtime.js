@@ -64,6 +64,23 @@ wpTest.asleep = function () {
   var l = WP.loop;
   return l.started && !l.raf && !l.timer && !l.ended;
 };
+// What the page's caches hold: entries, their pixels, and how many were last drawn before the last
+// frame that drew the whole canvas (what a page before this one drew).
+wpTest.caches = function () {
+  var of = function (cache) {
+    var stale = 0;
+    cache.map.forEach(function (e) {
+      if (e.frame < WP.wholeFrame) ++stale;
+    });
+    return { count: cache.map.size, pixels: cache.pixels, stale: stale };
+  };
+  var pictures = { count: 0, pixels: 0 };
+  WP.images.forEach(function (p) {
+    pictures.count++;
+    pictures.pixels += (p.naturalWidth || p.width) * (p.naturalHeight || p.height);
+  });
+  return { texts: of(WP.textBitmaps), shapes: of(WP.shapeBitmaps), pictures: pictures };
+};
 wpTest.query = function (what, arg) {
   if (WP.closed || !Module.calledRun) return null;
   var r = ccall('wp_web_query', 'string', ['string', 'string'], [what, arg || '']);
@@ -419,13 +436,38 @@ WP.fillQuad = function (cx, cy, w, h, rotation, r, g, b, a, radius) {
     var fy = Math.round((y0 - Math.floor(y0)) * 4) / 4;
     var rgb = ctx.fillStyle;
     var key = w + '|' + h + '|' + rr + '|' + rgb + '|' + fx + '|' + fy;
-    var shape = WP.shapeBitmaps.get(key, Math.ceil(w + fx) + 1, Math.ceil(h + fy) + 1, function (sc) {
+    // Between the corners every column (row) of a large shape is the same: the picture keeps a few
+    // of them and one is stretched over the rest, so a card the size of the screen holds little more
+    // than its corners.
+    var cutX = WP.shapeCut(fx, w, rr);
+    var cutY = WP.shapeCut(fy, h, rr);
+    var pw = Math.ceil(w + fx) + 1 - cutX.left;
+    var ph = Math.ceil(h + fy) + 1 - cutY.left;
+    var shape = WP.shapeBitmaps.get(key, pw, ph, function (sc) {
       sc.fillStyle = rgb;
-      sc.setTransform(1, 0, 0, 1, fx + hw, fy + hh);
-      WP.roundedRect(sc, hw, hh, rr);
+      sc.setTransform(1, 0, 0, 1, fx + (w - cutX.left) / 2, fy + (h - cutY.left) / 2);
+      WP.roundedRect(sc, (w - cutX.left) / 2, (h - cutY.left) / 2, rr);
     });
     if (shape) {
-      ctx.drawImage(shape, Math.floor(x0), Math.floor(y0));
+      var X = Math.floor(x0);
+      var Y = Math.floor(y0);
+      if (!cutX.left && !cutY.left) {
+        ctx.drawImage(shape, X, Y);
+        return;
+      }
+      var sx = cutX.left ? [0, cutX.at, cutX.at + 1, pw] : [0, pw];
+      var sy = cutY.left ? [0, cutY.at, cutY.at + 1, ph] : [0, ph];
+      for (var i = 0; i + 1 < sx.length; ++i) {
+        var dx0 = sx[i] + (i > 1 ? cutX.left : 0);
+        var dw = sx[i + 1] - sx[i] + (i === 1 ? cutX.left : 0);
+        for (var j = 0; j + 1 < sy.length; ++j) {
+          var dy0 = sy[j] + (j > 1 ? cutY.left : 0);
+          var dh = sy[j + 1] - sy[j] + (j === 1 ? cutY.left : 0);
+          // Between all four corners the shape is its plain colour: filled, faster than stretched.
+          if (i === 1 && j === 1) ctx.fillRect(X + dx0, Y + dy0, dw, dh);
+          else ctx.drawImage(shape, sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j], X + dx0, Y + dy0, dw, dh);
+        }
+      }
       return;
     }
   }
@@ -433,6 +475,17 @@ WP.fillQuad = function (cx, cy, w, h, rotation, r, g, b, a, radius) {
   if (rr < 0.5) ctx.fillRect(-hw, -hh, w, h);
   else WP.roundedRect(ctx, hw, hh, rr);
   ctx.setTransform(1, 0, 0, 1, 0, 0);
+};
+
+// Along one axis of a rounded rectangle starting at f (0 <= f < 1) within its picture, of size `size`
+// and corner radius rr: how many of the identical pixels between the corners its picture leaves out
+// (`left`, 0 for a small shape) and which of those it keeps is stretched over them (`at`).
+WP.shapeCut = function (f, size, rr) {
+  var from = Math.ceil(f + rr);
+  var to = Math.floor(f + size - rr);
+  var keep = 4;
+  if (to - from <= 8 * keep) return { left: 0, at: 0 };
+  return { left: to - from - keep, at: from + keep / 2 };
 };
 
 // A rectangle of half-sizes (hw, hh) with corners of radius rr, filled around the context's origin.
@@ -498,11 +551,11 @@ WP.loadPicture = function (handle, source) {
   }
   var waiting = [];
   WP.loading.set(handle, waiting);
-  var img = new Image();
-  img.decoding = 'async';
-  img.src = url;
-  var done = function () {
-    if (WP.loading.get(handle) !== waiting) return;  // released meanwhile
+  var done = function (img) {
+    if (WP.loading.get(handle) !== waiting) {  // released meanwhile
+      WP.dispose(img);
+      return;
+    }
     WP.loading.delete(handle);
     WP.images.set(handle, img);
     waiting.forEach(function (f) {
@@ -512,13 +565,34 @@ WP.loadPicture = function (handle, source) {
     WP.redraw = true;
     WP.wake();
   };
-  (img.decode ? img.decode() : new Promise(function (ok, no) {
-    img.onload = ok;
-    img.onerror = no;
-  })).then(done, function () {
+  var failed = function () {
     if (WP.loading.get(handle) !== waiting) return;
     WP.loading.delete(handle);
     WP.error('Web: the picture "' + url + '" cannot be loaded; it is not drawn');
+  };
+  WP.decodePicture(url).then(done, failed);
+};
+
+// A picture file decoded by the browser. A bitmap made from the file's bytes holds the one decoded
+// copy, which close() lets go of; an image element drawn into a canvas keeps decoded copies in the
+// browser's image cache besides (Chromium: two), for as long as the element lives.
+WP.decodePicture = function (url) {
+  if (typeof createImageBitmap === 'function' && typeof fetch === 'function' && typeof Blob === 'function') {
+    return fetch(url).then(function (r) {
+      if (!r.ok) throw new Error('HTTP ' + r.status);
+      return r.blob();
+    }).then(function (blob) {
+      return createImageBitmap(blob);
+    });
+  }
+  var img = new Image();
+  img.decoding = 'async';
+  img.src = url;
+  return (img.decode ? img.decode() : new Promise(function (ok, no) {
+    img.onload = ok;
+    img.onerror = no;
+  })).then(function () {
+    return img;
   });
 };
 
@@ -623,37 +697,106 @@ WP.drawText = function (handle, cx, cy, boxW, rotation, a) {
   var qy = Math.round((y0 - Math.floor(y0)) * 4);
   var fx = qx / 4;
   var fy = qy / 4;
-  var pad = Math.ceil(t.px / 2);
-  var bitmap = WP.textBitmaps.get(t.key + qx * 5 + qy, widest + 2 * pad + 1, blockH + 2 * pad + 1, function (tc) {
-    WP.fillTextBlock(tc, t.lines, t.widths, widest, lineH, t.px, align, pad + fx, pad + fy, t.rgb);
+  // The picture holds the glyphs' ink and no more: (left, top) pixels before the block's corner.
+  var pad = [Math.ceil(t.px / 2), Math.ceil(t.px / 2)];
+  var bitmap = WP.textBitmaps.get(t.key + qx * 5 + qy, function () {
+    if (t.ink === undefined) t.ink = WP.inkBox(t.lines, t.widths, widest, lineH, t.px, align);
+    var box = t.ink;
+    if (!box) return [widest + 2 * pad[0] + 1, blockH + 2 * pad[1] + 1, pad];
+    // Two pixels of edge beyond the outlines, for antialiasing and hinting.
+    var l = Math.max(0, Math.ceil(-box[0] - fx)) + 2;
+    var u = Math.max(0, Math.ceil(-box[1] - fy)) + 2;
+    return [l + Math.max(1, Math.ceil(box[2] + fx)) + 2, u + Math.max(1, Math.ceil(box[3] + fy)) + 2, [l, u]];
+  }, function (tc, inset) {
+    WP.fillTextBlock(tc, t.lines, t.widths, widest, lineH, t.px, align, inset[0] + fx, inset[1] + fy, t.rgb);
   });
+  if (bitmap) pad = bitmap.extra;
   ctx.globalAlpha = a;
-  var bx = Math.floor(x0) - pad;
-  var by = Math.floor(y0) - pad;
+  var bx = Math.floor(x0) - pad[0];
+  var by = Math.floor(y0) - pad[1];
   if (rotation) WP.place(cx, cy, rotation);
   var ox = rotation ? -cx : 0;
   var oy = rotation ? -cy : 0;
-  if (bitmap) ctx.drawImage(bitmap, bx + ox, by + oy);
-  else WP.fillTextBlock(ctx, t.lines, t.widths, widest, lineH, t.px, align, bx + pad + fx + ox, by + pad + fy + oy, t.rgb);
+  if (bitmap) ctx.drawImage(bitmap.picture, bx + ox, by + oy);
+  else WP.fillTextBlock(ctx, t.lines, t.widths, widest, lineH, t.px, align, bx + pad[0] + fx + ox, by + pad[1] + fy + oy, t.rgb);
   if (rotation) ctx.setTransform(1, 0, 0, 1, 0, 0);
+};
+
+// Where a text block's glyphs put ink, from the block's top-left corner: [left, top, right, bottom],
+// or null where the browser measures no ink bounds.
+WP.inkBox = function (lines, widths, widest, lineH, px, align) {
+  var ctx = WP.ctx;
+  var font = ctx.font;
+  ctx.font = WP.fontCss(px);
+  ctx.textBaseline = 'alphabetic';
+  var f = WP.font;
+  var ascent = Math.round((f.ascender * px) / f.unitsPerEm);
+  var textH = Math.round(((f.ascender - f.descender) * px) / f.unitsPerEm);
+  var k = px / WP.emojiAdvance;
+  var box = [Infinity, Infinity, -Infinity, -Infinity];
+  var add = function (l, t, r, b) {
+    box[0] = Math.min(box[0], l);
+    box[1] = Math.min(box[1], t);
+    box[2] = Math.max(box[2], r);
+    box[3] = Math.max(box[3], b);
+  };
+  var known = true;
+  for (var li = 0; li < lines.length && known; ++li) {
+    var slack = widest - widths[li];
+    var x = align === 0 ? 0 : align === 1 ? slack / 2 : slack;
+    var top = lineH * li;
+    var base = top + Math.floor((lineH - textH) / 2) + ascent;
+    WP.runs(lines[li]).forEach(function (run) {
+      if (run.emoji) {
+        var eh = run.emoji.height * k;
+        add(x, top + (lineH - eh) / 2, x + run.emoji.width * k, top + (lineH + eh) / 2);
+        x += px;
+        return;
+      }
+      var m = ctx.measureText(run.text);
+      if (typeof m.actualBoundingBoxLeft !== 'number' || typeof m.actualBoundingBoxAscent !== 'number') {
+        known = false;
+        return;
+      }
+      add(x - m.actualBoundingBoxLeft, base - m.actualBoundingBoxAscent, x + m.actualBoundingBoxRight,
+          base + m.actualBoundingBoxDescent);
+      x += WP.runWidth(run.text, px);
+    });
+  }
+  ctx.font = font;
+  if (!known) return null;
+  // Spaces alone: no ink.
+  if (!(box[2] > box[0])) return [0, 0, 0, 0];
+  return box;
 };
 
 // Pictures made once and drawn from then on, by key, holding up to a screen and a half: the least
 // recently used go first, but none drawn in this frame (a frame that needs more than that would make
-// every picture anew each frame), so what does not fit is drawn directly.
+// every picture anew each frame), so what does not fit is drawn directly. They live while the page
+// draws them: see WP.trimCaches.
 WP.BitmapCache = function () {
   this.map = new Map();
   this.pixels = 0;
 };
 // The picture of `key`, a new one of w x h pixels painted by paint(context) first; null when it does
-// not fit.
+// not fit. `w` may instead be a function giving [w, h, extra], called only for a new picture; then
+// the answer is the entry {picture, extra} and paint(context, extra) paints it.
 WP.BitmapCache.prototype.get = function (key, w, h, paint) {
+  var sized = typeof w === 'function';
   var e = this.map.get(key);
   if (e) {
     this.map.delete(key);  // most recently used last
     e.frame = WP.drawFrame;
     this.map.set(key, e);
-    return e.picture;
+    return sized ? e : e.picture;
+  }
+  var extra = null;
+  if (sized) {
+    var size = w();
+    paint = h;
+    w = size[0];
+    h = size[1];
+    extra = size[2];
   }
   var limit = 1.5 * WP.canvas.width * WP.canvas.height;
   for (var it = this.map.keys(); this.pixels + w * h > limit && this.map.size; ) {
@@ -665,10 +808,26 @@ WP.BitmapCache.prototype.get = function (key, w, h, paint) {
     this.map.delete(oldest);
   }
   if (this.pixels + w * h > limit) return null;
-  e = { picture: WP.picture(w, h, paint), frame: WP.drawFrame };
+  e = {
+    picture: WP.picture(w, h, function (c) {
+      paint(c, extra);
+    }),
+    frame: WP.drawFrame,
+    extra: extra,
+  };
   this.pixels += w * h;
   this.map.set(key, e);
-  return e.picture;
+  return sized ? e : e.picture;
+};
+// Lets go of the pictures last drawn before frame `since`.
+WP.BitmapCache.prototype.trim = function (since) {
+  for (var it = this.map.entries(), n = it.next(); !n.done; n = it.next()) {
+    var e = n.value[1];
+    if (e.frame >= since) break;  // the rest were drawn later
+    this.pixels -= e.picture.width * e.picture.height;
+    WP.dispose(e.picture);
+    this.map.delete(n.value[0]);
+  }
 };
 WP.BitmapCache.prototype.clear = function () {
   this.map.forEach(function (e) {
@@ -678,6 +837,17 @@ WP.BitmapCache.prototype.clear = function () {
   this.pixels = 0;
 };
 WP.drawFrame = 0;
+
+// The cached pictures are the page's. A frame that draws only a changed region leaves the rest of the
+// canvas as the last whole frame drew it, so what that frame drew stays; of the rest, what was not
+// drawn in the last second of frames goes, and when the loop goes to sleep, all of it (the page
+// before, a row scrolled away).
+WP.KEEP_FRAMES = 60;
+WP.wholeFrame = 0;
+WP.trimCaches = function (since) {
+  WP.textBitmaps.trim(since);
+  WP.shapeBitmaps.trim(since);
+};
 
 WP.textBitmaps = new WP.BitmapCache();
 WP.shapeBitmaps = new WP.BitmapCache();
@@ -717,10 +887,12 @@ WP.frameDrawn = function (shots) {
   // The share of the canvas each of the last frames drew (1: whole), for the tests and the bench.
   var share = WP.regionArea ? WP.regionArea / (WP.canvas.width * WP.canvas.height) : 1;
   if (WP.regionArea) WP.regionFrames = (WP.regionFrames || 0) + 1;
+  else WP.wholeFrame = WP.drawFrame;
   WP.regionArea = 0;
   WP.shares = WP.shares || [];
   WP.shares.push(+share.toFixed(4));
   if (WP.shares.length > 100) WP.shares.shift();
+  WP.trimCaches(Math.min(WP.drawFrame - WP.KEEP_FRAMES, WP.wholeFrame));
   wpTest.drawnAt = performance.now();
   if (wpTest.firstFrameMs === null) {
     wpTest.firstFrameMs = performance.now();
@@ -816,6 +988,7 @@ WP.tick = function () {
   ++l.ticks;
   var next = Module._wp_web_frame();
   WP.schedule(next);
+  if (!l.raf) WP.trimCaches(WP.wholeFrame);
 };
 
 // seconds: 0 = the next refresh; more = a timer first; infinity = only an event wakes the loop;
