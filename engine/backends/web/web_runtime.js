@@ -162,7 +162,7 @@ WP.fontsLoading = fetch(WP.locate('fonts/fonts.json'))
     var face = new FontFace(WP.font.family, 'url(' + WP.locate('fonts/' + info.text.file) + ')',
                             info.text.ranges ? { unicodeRange: info.text.ranges } : {});
     WP.moreFont = info.text.more || null;
-    if (WP.moreFont) WP.laterText = { more: WP.codeRanges(WP.moreFont.ranges), first: WP.codeRanges(info.text.ranges) };
+    if (WP.moreFont) WP.laterText = WP.codeRanges(info.text.ranges);
     waits.push(
       face.load().then(function (f) {
         document.fonts.add(f);
@@ -790,6 +790,12 @@ WP.BitmapCache.prototype.get = function (key, w, h, paint) {
     this.map.set(key, e);
     return sized ? e : e.picture;
   }
+  // The first frame makes no picture (one costs about three direct drawings), so it shows sooner;
+  // the frame after it draws the page whole from pictures, as every later frame would.
+  if (wpTest.firstFrameMs === null) {
+    WP.drawnDirectly = true;
+    return null;
+  }
   var extra = null;
   if (sized) {
     var size = w();
@@ -897,6 +903,10 @@ WP.frameDrawn = function (shots) {
   if (wpTest.firstFrameMs === null) {
     wpTest.firstFrameMs = performance.now();
     WP_MARK('wp:frame');
+    if (WP.drawnDirectly) {
+      WP.redraw = true;
+      WP.wake();
+    }
     window.dispatchEvent(new Event('wordpuzzle-ready'));
     if (WP.afterFirstFrame) WP.afterFirstFrame();
     WP.loadMoreFont();
@@ -933,14 +943,14 @@ WP.inRanges = function (ranges, c) {
   return false;
 };
 
-// Whether a text measured before the rest of the face came holds one of its characters: only then
-// is everything measured and drawn again when it comes (on the menu, nothing is).
+// Whether a text measured before the rest of the face came holds a character that the first file
+// lacks: only then is everything measured and drawn again when it comes (on the menu, nothing is).
 WP.noteLaterText = function (text) {
-  var later = WP.laterText;
+  var first = WP.laterText;
   for (var i = 0; i < text.length; ++i) {
     var c = text.codePointAt(i);
     if (c > 0xffff) ++i;
-    if (WP.inRanges(later.more, c) && !WP.inRanges(later.first, c)) {
+    if (!WP.inRanges(first, c)) {
       WP.laterText = null;
       WP.laterTextMeasured = true;
       return;
