@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/ChangedRegion.h"
 #include "engine/testing/Harness.h"
 
 namespace {
@@ -59,6 +60,35 @@ void BM_ReloadSceneOf500Objects(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReloadSceneOf500Objects)->Unit(benchmark::kMillisecond);
+
+// Where a frame differs from the one before, on a page of 100 items (quads and texts, a level page's
+// count) of which one changes each frame: what the browser's region frames cost before drawing.
+void BM_ChangedRegionOf100Items(benchmark::State& state) {
+    engine::DrawList list;
+    list.screenWidth = 1170;
+    list.screenHeight = 2532;
+    engine::DrawPass pass;
+    pass.viewport = {0, 0, 1170, 2532};
+    for (int i = 0; i < 100; ++i) {
+        engine::DrawItem item;
+        item.kind = i % 2 ? engine::DrawItem::Kind::Text : engine::DrawItem::Kind::Quad;
+        item.center = {static_cast<float>(60 + (i % 8) * 140), static_cast<float>(100 + (i / 8) * 180)};
+        item.size = {120, 120};
+        item.text = i % 2 ? "字" : "";
+        item.fontPixels = 60;
+        pass.items.push_back(item);
+    }
+    list.passes.push_back(pass);
+    engine::ChangedRegionFinder finder;
+    finder.Next(list, 1170, 2532, engine::QuadReach);
+    int frame = 0;
+    for (auto _ : state) {
+        list.passes[0].items[50].size.x = ++frame % 2 ? 110.0f : 120.0f;
+        auto region = finder.Next(list, 1170, 2532, engine::QuadReach);
+        benchmark::DoNotOptimize(region);
+    }
+}
+BENCHMARK(BM_ChangedRegionOf100Items)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
