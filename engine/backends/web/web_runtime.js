@@ -580,8 +580,16 @@ WP.textBlock = function (handle, text, px, align, r, g, b) {
     px: px,
     align: align,
     rgb: 'rgb(' + r + ',' + g + ',' + b + ')',
-    // Bitmaps of the block are keyed by handle and place within a pixel (0..4 quarters each way).
+    // Bitmaps of the block are keyed by handle and place within a pixel (0..4 quarters each way);
+    // the rectangle with ink at each place, found when first drawn there.
     key: handle * 25,
+    inks: {},
+    // Emoji pictures are scaled: moved by whole pixels they are sampled a little otherwise.
+    emoji: lines.some(function (l) {
+      return WP.runs(l).some(function (r) {
+        return !!r.emoji;
+      });
+    }),
   });
 };
 
@@ -610,18 +618,79 @@ WP.drawText = function (handle, cx, cy, boxW, rotation, a) {
   var fx = qx / 4;
   var fy = qy / 4;
   var pad = Math.ceil(t.px / 2);
-  var bitmap = WP.textBitmaps.get(t.key + qx * 5 + qy, widest + 2 * pad + 1, blockH + 2 * pad + 1, function (tc) {
-    WP.fillTextBlock(tc, t.lines, t.widths, widest, lineH, t.px, align, pad + fx, pad + fy, t.rgb);
-  });
+  var bw = widest + 2 * pad + 1;
+  var bh = blockH + 2 * pad + 1;
+  var q = qx * 5 + qy;
+  var paint = function (ox, oy) {
+    return function (tc) {
+      WP.fillTextBlock(tc, t.lines, t.widths, widest, lineH, t.px, align, pad + fx + ox, pad + fy + oy, t.rgb);
+    };
+  };
   ctx.globalAlpha = a;
   var bx = Math.floor(x0) - pad;
   var by = Math.floor(y0) - pad;
+  if (!rotation && !t.emoji) {
+    // Only the pixels with ink go into the picture: the margin kept for glyphs that reach out is
+    // mostly empty, and drawing it would blend as many pixels again. Whole pixels moved: the same
+    // pixels.
+    var ink = t.inks[q];
+    if (ink === undefined) ink = t.inks[q] = WP.inkOf(bw, bh, paint(0, 0));
+    if (ink) {
+      if (ink[2] <= ink[0]) return;
+      var trimmed = WP.textBitmaps.get(t.key + q, ink[2] - ink[0], ink[3] - ink[1], paint(-ink[0], -ink[1]));
+      if (trimmed) ctx.drawImage(trimmed, bx + ink[0], by + ink[1]);
+      else paint(bx, by)(ctx);
+      return;
+    }
+  }
+  // Turned, the picture keeps its margin: its edges are then blended as the text's would be.
+  var bitmap = WP.textBitmaps.get(-(t.key + q) - 1, bw, bh, paint(0, 0));
   if (rotation) WP.place(cx, cy, rotation);
   var ox = rotation ? -cx : 0;
   var oy = rotation ? -cy : 0;
   if (bitmap) ctx.drawImage(bitmap, bx + ox, by + oy);
   else WP.fillTextBlock(ctx, t.lines, t.widths, widest, lineH, t.px, align, bx + pad + fx + ox, by + pad + fy + oy, t.rgb);
   if (rotation) ctx.setTransform(1, 0, 0, 1, 0, 0);
+};
+
+// The rectangle [x0, y0, x1, y1) of the pixels that paint(context) leaves not transparent in a
+// w x h picture ([0, 0, 0, 0] for none), or null when they cannot be read.
+WP.inkOf = function (w, h, paint) {
+  var d;
+  try {
+    var c = WP.inkCanvas;
+    if (!c) c = WP.inkCanvas = WP.offscreen ? new OffscreenCanvas(w, h) : document.createElement('canvas');
+    // A new size clears it.
+    if (c.width !== w || c.height !== h) {
+      c.width = w;
+      c.height = h;
+    } else {
+      c.getContext('2d').clearRect(0, 0, w, h);
+    }
+    var cc = c.getContext('2d');
+    cc.setTransform(1, 0, 0, 1, 0, 0);
+    paint(cc);
+    d = new Uint32Array(cc.getImageData(0, 0, w, h).data.buffer);
+  } catch (e) {
+    return null;
+  }
+  var x0 = w;
+  var x1 = 0;
+  var y0 = h;
+  var y1 = 0;
+  for (var y = 0; y < h; ++y) {
+    var row = y * w;
+    var l = 0;
+    while (l < w && !d[row + l]) ++l;
+    if (l === w) continue;
+    var r = w;
+    while (!d[row + r - 1]) --r;
+    if (l < x0) x0 = l;
+    if (r > x1) x1 = r;
+    if (y < y0) y0 = y;
+    y1 = y + 1;
+  }
+  return y1 > y0 ? [x0, y0, x1, y1] : [0, 0, 0, 0];
 };
 
 // Pictures made once and drawn from then on, by key, holding up to a screen and a half: the least
