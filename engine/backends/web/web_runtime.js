@@ -411,7 +411,7 @@ WP.fillQuad = function (cx, cy, w, h, rotation, r, g, b, a, radius) {
       WP.roundedRect(sc, hw, hh, rr);
     });
     if (shape) {
-      ctx.drawImage(shape, Math.floor(x0), Math.floor(y0));
+      WP.drawShape(shape, Math.floor(x0), Math.floor(y0), fx, fy, w, h, rr);
       return;
     }
   }
@@ -419,6 +419,46 @@ WP.fillQuad = function (cx, cy, w, h, rotation, r, g, b, a, radius) {
   if (rr < 0.5) ctx.fillRect(-hw, -hh, w, h);
   else WP.roundedRect(ctx, hw, hh, rr);
   ctx.setTransform(1, 0, 0, 1, 0, 0);
+};
+
+// A rounded rectangle's picture at (X, Y), the shape at (fx, fy) in it. Where a large one covers
+// its pixels whole (a cross clear of the corners and of a pixel at each edge) they are filled with
+// the context's colour: a plain fill costs a fraction of blending a picture's pixels, and gives them
+// the same values. The rest comes from the picture, in pieces that meet the fill edge to edge.
+WP.drawShape = function (shape, X, Y, fx, fy, w, h, rr) {
+  var ctx = WP.ctx;
+  var W = shape.width;
+  var H = shape.height;
+  // The vertical band of the cross (columns clear of the corners, all rows but the edges') and the
+  // horizontal one (rows clear of the corners).
+  var vx0 = Math.ceil(fx + rr) + 1;
+  var vx1 = Math.floor(fx + w - rr) - 1;
+  var vy0 = Math.ceil(fy) + 1;
+  var vy1 = Math.floor(fy + h) - 1;
+  var hx0 = Math.ceil(fx) + 1;
+  var hx1 = Math.floor(fx + w) - 1;
+  var hy0 = Math.ceil(fy + rr) + 1;
+  var hy1 = Math.floor(fy + h - rr) - 1;
+  var filled = (vx1 - vx0) * (vy1 - vy0) + (vx0 - hx0 + hx1 - vx1) * (hy1 - hy0);
+  // Eleven calls instead of one: worth it only where many pixels are saved.
+  if (ctx.globalAlpha !== 1 || vx1 <= vx0 || vy1 <= vy0 || hy1 <= hy0 || filled < 20000) {
+    ctx.drawImage(shape, X, Y);
+    return;
+  }
+  ctx.fillRect(X + vx0, Y + vy0, vx1 - vx0, vy1 - vy0);
+  ctx.fillRect(X + hx0, Y + hy0, vx0 - hx0, hy1 - hy0);
+  ctx.fillRect(X + vx1, Y + hy0, hx1 - vx1, hy1 - hy0);
+  var piece = function (x0, y0, x1, y1) {
+    if (x1 > x0 && y1 > y0) ctx.drawImage(shape, x0, y0, x1 - x0, y1 - y0, X + x0, Y + y0, x1 - x0, y1 - y0);
+  };
+  piece(0, 0, W, vy0);
+  piece(0, vy1, W, H);
+  piece(0, vy0, vx0, hy0);
+  piece(vx1, vy0, W, hy0);
+  piece(0, hy0, hx0, hy1);
+  piece(hx1, hy0, W, hy1);
+  piece(0, hy1, vx0, vy1);
+  piece(vx1, hy1, W, vy1);
 };
 
 // A rectangle of half-sizes (hw, hh) with corners of radius rr, filled around the context's origin.
