@@ -105,6 +105,40 @@ function busiestThreads(before, after, seconds, n = 8) {
     .map(([k, d]) => `${k.replace(/\/\d+$/, '')} ${((100 * d) / seconds).toFixed(1)} %`).join(', ');
 }
 
+// BENCH_IDLE_TRACE=1 (or a folder to write the traces to): a trace of the idle time, summed as the tasks that took longest, by thread
+// (what is awake on an idle page; the trace itself adds some).
+async function startTrace(browser) {
+  const cdp = await browser.newBrowserCDPSession();
+  const events = [];
+  cdp.on('Tracing.dataCollected', (e) => events.push(...e.value));
+  await cdp.send('Tracing.start', {traceConfig: {includedCategories: ['toplevel', 'v8', 'blink', 'cc', 'audio', 'media']},
+                                   transferMode: 'ReportEvents'});
+  return {
+    async stop() {
+      const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+      await cdp.send('Tracing.end');
+      await done;
+      if (process.env.BENCH_IDLE_TRACE !== '1') {
+        fs.mkdirSync(process.env.BENCH_IDLE_TRACE, {recursive: true});
+        fs.writeFileSync(path.join(process.env.BENCH_IDLE_TRACE, `idle-${Date.now()}.json`), JSON.stringify(events));
+      }
+      const names = {};
+      for (const e of events) if (e.ph === 'M' && e.name === 'thread_name') names[`${e.pid}/${e.tid}`] = e.args.name;
+      const sums = {};
+      for (const e of events) {
+        if (e.ph !== 'X' || !e.dur || e.name === 'RunTask' || e.name === 'ThreadControllerImpl::RunTask') continue;
+        const from = e.args && (e.args.src_func || (e.args.task && e.args.task.posted_from && e.args.task.posted_from.function_name));
+        const k = `${names[`${e.pid}/${e.tid}`] || e.tid}: ${e.name}${from ? ` (${from})` : ''}`;
+        sums[k] = sums[k] || [0, 0];
+        sums[k][0] += e.dur / 1000;
+        sums[k][1] += 1;
+      }
+      return Object.entries(sums).sort((a, b) => b[1][0] - a[1][0]).slice(0, 12)
+        .map(([k, [ms, n]]) => `${k} ${ms.toFixed(1)} ms/${n}`).join('; ');
+    },
+  };
+}
+
 function descendants(rootPid) {
   const out = [];
   const walk = (pid) => {
@@ -345,9 +379,11 @@ async function main() {
     await sleep(1000);
     const c0 = cpuSeconds(pid), t0 = Date.now(), d0 = await page.evaluate(() => window.wpTest.drawn());
     const th0 = threadSeconds(pid);
+    const trace = process.env.BENCH_IDLE_TRACE ? await startTrace(browser) : null;
     await sleep(10000);
     const c1 = cpuSeconds(pid), t1 = Date.now(), d1 = await page.evaluate(() => window.wpTest.drawn());
     note(`idle/${name}: busiest threads:`, busiestThreads(th0, threadSeconds(pid), (t1 - t0) / 1000));
+    if (trace) note(`idle/${name}: longest tasks:`, await trace.stop());
     row('idle/' + name, {cpuPercent: (100 * (c1 - c0)) / ((t1 - t0) / 1000), framesDrawn: d1 - d0});
   };
   const frame = {};
