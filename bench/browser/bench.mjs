@@ -58,11 +58,22 @@ async function serve(dir, extra = []) {
     .filter(Boolean).map((l) => JSON.parse(l)) : [])};
 }
 
-// CPU seconds of the browser and all its processes (Linux /proc).
+// The browser's own interface pages (the omnibox popup, which headless Chromium keeps loaded) run in
+// a renderer of their own that no tab uses: its garbage collections landed in the idle rows.
+const browserUiPage = (pid) => {
+  try {
+    return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').includes('--top-chrome-webui');
+  } catch (e) {
+    return false;
+  }
+};
+
+// CPU seconds of the browser and all the processes a tab uses (Linux /proc).
 function cpuSeconds(rootPid) {
   const tick = 100;
   let total = 0;
   const walk = (pid) => {
+    if (browserUiPage(pid)) return;
     try {
       const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
       const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
@@ -142,6 +153,7 @@ async function startTrace(browser) {
 function descendants(rootPid) {
   const out = [];
   const walk = (pid) => {
+    if (browserUiPage(pid)) return;
     out.push(pid);
     try {
       fs.readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/).filter(Boolean).forEach(walk);
