@@ -58,43 +58,62 @@ async function serve(dir, extra = []) {
     .filter(Boolean).map((l) => JSON.parse(l)) : [])};
 }
 
-// The browser's own interface pages (the omnibox popup, which headless Chromium keeps loaded) run in
-// a renderer of their own that no tab uses: its garbage collections landed in the idle rows.
-const browserUiPage = (pid) => {
+// A renderer that is not the measured tab's: headless Chromium keeps its own omnibox popup loaded in
+// one (a WebUI page, sometimes marked --top-chrome-webui, sometimes a spare renderer it took), whose
+// garbage collections landed in the idle rows. `tab` is the tab's renderer, when known.
+let tabRenderer = 0;
+const otherRenderer = (pid) => {
   try {
-    return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').includes('--top-chrome-webui');
+    const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+    if (!cmd.includes('--type=renderer')) return false;
+    return cmd.includes('--top-chrome-webui') || (tabRenderer !== 0 && Number(pid) !== tabRenderer);
   } catch (e) {
     return false;
   }
 };
 
-// CPU seconds of the browser and all the processes a tab uses (Linux /proc).
-function cpuSeconds(rootPid) {
-  const tick = 100;
-  let total = 0;
-  const walk = (pid) => {
-    if (browserUiPage(pid)) return;
+// The renderer process that draws `page`: the one whose CPU time grows while it draws a few frames.
+async function rendererOf(page, rootPid) {
+  const renderers = () => {
+    const out = new Map();
+    for (const pid of descendants(rootPid, false)) {
+      try {
+        if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) continue;
+        const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+        const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        out.set(Number(pid), Number(f[11]) + Number(f[12]));
+      } catch (e) {}
+    }
+    return out;
+  };
+  const before = renderers();
+  await page.evaluate(() => window.wpTest.redraw(20));
+  await page.waitForFunction(() => window.wpTest.asleep(), null, {timeout: 30000});
+  let best = 0, most = -1;
+  for (const [pid, t] of renderers()) {
+    const d = t - (before.get(pid) || 0);
+    if (d > most) [best, most] = [pid, d];
+  }
+  return best;
+}
+
+// CPU seconds of each process of the browser (Linux /proc), by pid.
+function cpuByProcess(rootPid) {
+  const out = new Map();
+  for (const pid of descendants(rootPid, false)) {
     try {
       const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
       const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      total += (Number(f[11]) + Number(f[12])) / tick;
-    } catch (e) {
-      return;
-    }
-    let kids = [];
-    try {
-      kids = fs.readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/).filter(Boolean);
-    } catch (e) {}
-    kids.forEach(walk);
-  };
-  walk(rootPid);
-  return total;
+      out.set(Number(pid), (Number(f[11]) + Number(f[12])) / 100);
+    } catch (e) {}  // a process that ended meanwhile
+  }
+  return out;
 }
 
 // CPU seconds of every thread of the browser's processes, by "process type/thread name/tid".
 function threadSeconds(rootPid) {
   const out = new Map();
-  for (const pid of descendants(rootPid)) {
+  for (const pid of descendants(rootPid, false)) {
     let type = 'browser';
     try {
       type = (/--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8')) || [0, 'browser'])[1];
@@ -102,7 +121,7 @@ function threadSeconds(rootPid) {
         const stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
         const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
         const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-        out.set(`${type}/${name}/${tid}`, (Number(f[11]) + Number(f[12])) / 100);
+        out.set(`${pid}|${type}/${name}/${tid}`, (Number(f[11]) + Number(f[12])) / 100);
       }
     } catch (e) {}  // a process or thread that ended meanwhile
   }
@@ -111,9 +130,10 @@ function threadSeconds(rootPid) {
 
 // The threads that were awake between two threadSeconds samples, busiest first, as "name 0.4 %".
 function busiestThreads(before, after, seconds, n = 8) {
-  return [...after].map(([k, v]) => [k, v - (before.get(k) || 0)]).filter(([, d]) => d > 0)
+  return [...after].filter(([k]) => !otherRenderer(k.split('|')[0]))
+    .map(([k, v]) => [k, v - (before.get(k) || 0)]).filter(([, d]) => d > 0)
     .sort((a, b) => b[1] - a[1]).slice(0, n)
-    .map(([k, d]) => `${k.replace(/\/\d+$/, '')} ${((100 * d) / seconds).toFixed(1)} %`).join(', ');
+    .map(([k, d]) => `${k.split('|')[1].replace(/\/\d+$/, '')} ${((100 * d) / seconds).toFixed(1)} %`).join(', ');
 }
 
 // BENCH_IDLE_TRACE=1 (or a folder to write the traces to): a trace of the idle time, summed as the tasks that took longest, by thread
@@ -150,10 +170,10 @@ async function startTrace(browser) {
   };
 }
 
-function descendants(rootPid) {
+function descendants(rootPid, tabOnly = true) {
   const out = [];
   const walk = (pid) => {
-    if (browserUiPage(pid)) return;
+    if (tabOnly && otherRenderer(pid)) return;
     out.push(pid);
     try {
       fs.readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/).filter(Boolean).forEach(walk);
@@ -389,14 +409,24 @@ async function main() {
     if (!wanted('idle')) return;
     await asleep(page);
     await sleep(1000);
-    const c0 = cpuSeconds(pid), t0 = Date.now(), d0 = await page.evaluate(() => window.wpTest.drawn());
+    const c0 = cpuByProcess(pid), t0 = Date.now(), d0 = await page.evaluate(() => window.wpTest.drawn());
     const th0 = threadSeconds(pid);
     const trace = process.env.BENCH_IDLE_TRACE ? await startTrace(browser) : null;
     await sleep(10000);
-    const c1 = cpuSeconds(pid), t1 = Date.now(), d1 = await page.evaluate(() => window.wpTest.drawn());
-    note(`idle/${name}: busiest threads:`, busiestThreads(th0, threadSeconds(pid), (t1 - t0) / 1000));
+    const c1 = cpuByProcess(pid), th1 = threadSeconds(pid), t1 = Date.now();
+    const d1 = await page.evaluate(() => window.wpTest.drawn());
+    // Found after the idle time, so that the frames it takes are not in it.
+    tabRenderer = await rendererOf(page, pid);
+    let busy = 0, others = 0;
+    for (const [p, t] of c1) {
+      if (otherRenderer(p)) others += t - (c0.get(p) || 0);
+      else busy += t - (c0.get(p) || 0);
+    }
+    note(`idle/${name}: the tab's renderer ${tabRenderer}; other renderers ${((100 * others) / ((t1 - t0) / 1000)).toFixed(1)} %, left out`);
+    note(`idle/${name}: busiest threads:`, busiestThreads(th0, th1, (t1 - t0) / 1000));
     if (trace) note(`idle/${name}: longest tasks:`, await trace.stop());
-    row('idle/' + name, {cpuPercent: (100 * (c1 - c0)) / ((t1 - t0) / 1000), framesDrawn: d1 - d0});
+    tabRenderer = 0;
+    row('idle/' + name, {cpuPercent: (100 * busy) / ((t1 - t0) / 1000), framesDrawn: d1 - d0});
   };
   const frame = {};
   const gameFrame = async (name) => {
