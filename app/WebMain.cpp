@@ -62,6 +62,10 @@ struct WebGame {
     // What the last frame said it could sleep, so the frame after a sleep is given the time slept.
     double planned = 0;
     int width = 0, height = 0;
+    // The first scene and the links of the address, loaded in the loop's first callback: a task of
+    // its own after main(), so that the page is not held for both at once.
+    std::string firstScene;
+    bool started = false;
 
     // A phone turned, or a window resized: the scene fitted its camera to the old shape when it
     // loaded, so it is fitted again (its bars too) rather than waiting for the next page change.
@@ -77,8 +81,39 @@ struct WebGame {
         AspectUtility::SetCamera();
     }
 
+    // Loads the first scene, then opens what the address names; false when the scene does not load.
+    bool Start() {
+        const std::string& scene = firstScene;
+        if (!engine->LoadSceneFileNow(SceneFile(scene), scene)) {
+            engine::log::Error("wordpuzzle: the scene \"" + scene + "\" does not load");
+            engine.reset();
+            backend = nullptr;
+            web::ShowClosedScreen();
+            return false;
+        }
+        // A transfer link (#transfer=CODE) opened on this device: merged once, said on screen.
+        if (const std::string code = web::PageFragmentParameter("transfer"); !code.empty()) {
+            web::ForgetPageFragment();
+            const transfer::ApplyResult result = transfer::ApplyCode(*engine, transfer::CodeOfText(code));
+            if (result == transfer::ApplyResult::Applied) {
+                engine->settings().Commit();
+                engine->LoadSceneFileNow(SceneFile(scene), scene);
+            }
+            transfer::ShowResult(*engine, result);
+        }
+        // A shared level's link (?level=Category/N): that level on the quiz page, a locked one as a challenge.
+        if (web::PageHasParameter("level")) LevelShare::OpenLink(*engine, web::PageParameter("level"));
+        last = engine->wallClockMs();
+        return true;
+    }
+
     // One frame; the seconds until the next is due (see RunMainLoop), or -1 when the game has quit.
     double Frame() {
+        if (!started) {
+            started = true;
+            return Start() ? 0.0 : -1.0;
+        }
+        if (!engine) return -1;
         float dt = 1.0f / 60;
         if (!fixedStep) {
             const double now = engine->wallClockMs();
@@ -351,25 +386,7 @@ int main() {
     player_settings::Apply(*game.engine);
     transfer::InstallPanel(*game.engine);
     Stored().base = StoredProgress::Current(game.engine->settings());  // as read from the browser's storage
-    if (!game.engine->LoadSceneFileNow(SceneFile(scene), scene)) {
-        engine::log::Error("wordpuzzle: the scene \"" + scene + "\" does not load");
-        game.engine.reset();
-        web::ShowClosedScreen();
-        return 1;
-    }
-    // A transfer link (#transfer=CODE) opened on this device: merged once, said on screen.
-    if (const std::string code = web::PageFragmentParameter("transfer"); !code.empty()) {
-        web::ForgetPageFragment();
-        const transfer::ApplyResult result = transfer::ApplyCode(*game.engine, transfer::CodeOfText(code));
-        if (result == transfer::ApplyResult::Applied) {
-            game.engine->settings().Commit();
-            game.engine->LoadSceneFileNow(SceneFile(scene), scene);
-        }
-        transfer::ShowResult(*game.engine, result);
-    }
-    // A shared level's link (?level=Category/N): that level on the quiz page, a locked one as a challenge.
-    if (web::PageHasParameter("level")) LevelShare::OpenLink(*game.engine, web::PageParameter("level"));
-    game.last = game.engine->wallClockMs();
+    game.firstScene = scene;
     web::SetQueryHandler([](std::string_view what, std::string_view arg) { return Game().Query(what, arg); });
     web::SetStoredMergeHandler([](const std::string& dir) { return Stored().Merge(dir); },
                                [] { Stored().Written(); });

@@ -243,9 +243,11 @@ async function launch() {
                                  '--no-first-run', '--disable-quic']});
 }
 
-// Times every animation-frame callback and the time between them, from the page's start.
+// Times every animation-frame callback and the time between them, from the page's start; the bench's
+// own callbacks (a finger played frame by frame) use window.__raf and are not counted.
 const frameTimer = () => {
   const raf = window.requestAnimationFrame.bind(window);
+  window.__raf = raf;
   window.__frames = [];
   window.requestAnimationFrame = (cb) => raf((t) => {
     const start = performance.now();
@@ -287,6 +289,47 @@ async function changingFrames(page, redraw, n = 60) {
   const starts = f.map((x) => x[0]).slice(5);
   const gaps = starts.slice(1).map((t, i) => t - starts[i]);
   return gaps.reduce((a, b) => a + b, 0) / gaps.length;
+}
+
+// Frame times while a player changes the page: `actions` (pointer events at CSS pixels: {type: 'down',
+// 'move', 'up' or 'cancel', x, y}, or {type: 'key', key}) are given one at a time, one per display
+// frame, over and over, for at least n frames and whole rounds (a round lifts its finger); the mean
+// interval between the game's frames, and how many of them were drawn whole and how many only where
+// they changed.
+async function playedFrames(page, actions, n = 60) {
+  // A build without region frames has no drawStats: all its frames are whole.
+  const stats = () => page.evaluate(() => (window.wpTest.drawStats ? window.wpTest.drawStats()
+                                            : {whole: window.wpTest.drawn(), region: 0}));
+  await page.evaluate(() => { window.__frames = []; });
+  const s0 = await stats();
+  const end = await page.evaluate(([actions, n]) => new Promise((done) => {
+    const c = Module.WP.canvas;
+    let i = 0;
+    const fire = (a) => {
+      if (a.type === 'key') {
+        window.dispatchEvent(new KeyboardEvent('keydown', {key: a.key, bubbles: true}));
+        return;
+      }
+      c.dispatchEvent(new PointerEvent('pointer' + a.type, {pointerId: 31, pointerType: 'touch', isPrimary: true,
+                                                           clientX: a.x, clientY: a.y, bubbles: true, cancelable: true}));
+    };
+    const tick = () => {
+      if (i >= n) return done(performance.now());
+      fire(actions[i % actions.length]);
+      ++i;
+      window.__raf(tick);
+    };
+    window.__raf(tick);
+  }), [actions, Math.ceil((n + 5) / actions.length) * actions.length]);
+  const f = await page.evaluate(() => window.__frames.slice());
+  const s1 = await stats();
+  const played = f.filter((x) => x[0] <= end).slice(5);
+  const starts = played.map((x) => x[0]);
+  const gaps = starts.slice(1).map((t, i) => t - starts[i]);
+  const mean = (v) => v.reduce((a, b) => a + b, 0) / v.length;
+  // scriptMs: the game's own part of a frame (its callback: input, update, layout, the draw calls).
+  return {ms: mean(gaps), scriptMs: mean(played.map((x) => x[1])), framesWhole: s1.whole - s0.whole,
+          framesInPart: s1.region - s0.region};
 }
 
 // Touch down at (x, y) to the end of the next frame drawn, in ms (the median of `times` taps).
@@ -378,10 +421,14 @@ async function main() {
 
     // --- the next start, from the service worker's cache, CPU 4x --------------------------------
     const game = [];
+    const marks = [];
     for (let i = 0; i < 3; ++i) {
       await page.reload({waitUntil: 'commit'});
       await gameReady(page);
       game.push(await page.evaluate(() => window.wpTest.firstFrameMs));
+      // Where the start's time went: the page's "wp:" marks, ms from the navigation.
+      marks.push(await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark')
+        .filter((m) => m.name.startsWith('wp:')).map((m) => [m.name.slice(3), m.startTime]))));
     }
     await context.close();
     const fl = await newPhone(browser);
@@ -395,7 +442,10 @@ async function main() {
       floorTimes.push(await fl.page.evaluate(() => window.floor.firstFrameMs));
     }
     await fl.context.close();
-    row('cached_start', {ratio: median(game) / median(floorTimes), gameMs: median(game), floorMs: median(floorTimes)});
+    const breakdown = {};
+    for (const name of Object.keys(marks[0] || {})) breakdown['at_' + name + 'Ms'] = median(marks.map((m) => m[name] ?? NaN));
+    row('cached_start', {ratio: median(game) / median(floorTimes), gameMs: median(game), floorMs: median(floorTimes),
+                         ...breakdown});
   }
 
   // --- idle, frames, taps and memory on the game's pages --------------------------------------
@@ -428,16 +478,37 @@ async function main() {
     tabRenderer = 0;
     row('idle/' + name, {cpuPercent: (100 * busy) / ((t1 - t0) / 1000), framesDrawn: d1 - d0});
   };
+  // Two kinds of frame rows: a player's change (frame/NAME, against the goal) and the whole page drawn
+  // again with nothing changed (frame_whole/NAME, the worst case, no goal).
   const frame = {};
   const gameFrame = async (name) => {
     if (!wanted('frame')) return;
     await cpu(CPU_SLOWDOWN);
-    frame[name] = await changingFrames(page, (n) => window.wpTest.redraw(n));
+    frame['frame_whole/' + name] = {ms: await changingFrames(page, (n) => window.wpTest.redraw(n))};
     await cpu(1);
     await asleep(page);
   };
+  const playerFrame = async (name, actions) => {
+    if (!wanted('frame')) return;
+    await asleep(page);
+    await cpu(CPU_SLOWDOWN);
+    frame['frame/' + name] = await playedFrames(page, await actions());
+    await cpu(1);
+    await sleep(500);
+    await asleep(page);
+  };
+  const centreOf = async (objectPath) => {
+    const r = await page.evaluate((p) => window.wpTest.objectRect(p), objectPath);
+    if (!r) throw new Error('no drawn object ' + objectPath);
+    return {x: r.x + r.width / 2, y: r.y + r.height / 2};
+  };
   await idle('menu');
   await gameFrame('menu');
+  // The menu: a finger pressing the play button and slipping off it (cancelled), frame after frame.
+  await playerFrame('menu', async () => {
+    const p = await centreOf('buttonPlay');
+    return [{type: 'down', ...p}, {type: 'cancel', ...p}];
+  });
   // Tap to frame on the menu: the language button opens and closes its list.
   let tapGame = NaN;
   if (wanted('tap')) {
@@ -451,11 +522,25 @@ async function main() {
   }
   await toPage(page, 'buttonPlay', -22);
   await gameFrame('categories');
+  // The categories: the list dragged up and down by a finger, 4 CSS px a frame.
+  await playerFrame('categories', async () => {
+    const p = await centreOf('CATEGORY_SELECTION/Canvas/Mask');
+    const a = [{type: 'down', ...p}];
+    for (let k = 1; k <= 30; ++k) a.push({type: 'move', x: p.x, y: p.y - 4 * k});
+    for (let k = 29; k >= 0; --k) a.push({type: 'move', x: p.x, y: p.y - 4 * k});
+    a.push({type: 'up', ...p});
+    return a;
+  });
   await toPage(page, 'CATEGORY_SELECTION/Canvas/Mask/ScrollRect/Levels_Container/Words_Database', -11);
   await toPage(page, 'QUIZ_SELECTION/Canvas/Mask/ScrollRect/Levels_Container/0', 0);
   await sleep(1500);  // its picture arrives
   await idle('quiz');
   await gameFrame('quiz');
+  // The quiz level: a letter pressed, let go (it goes into the answer) and taken back with Backspace.
+  await playerFrame('quiz', async () => {
+    const p = await centreOf('流_buttonLeter');
+    return [{type: 'down', ...p}, {type: 'up', ...p}, {type: 'key', key: 'Backspace'}];
+  });
   const gameMemory = rendererPrivateMB(pid);
   const gameParts = wanted('memory') ? await gameMemoryParts(page, await context.newCDPSession(page)) : {};
   // Word blocks, a finger held mid-drag on the board.
@@ -480,6 +565,15 @@ async function main() {
   await sleep(300);
   await gameFrame('wordblocks_drag');
   await touch('touchEnd', null);
+  await sleep(500);
+  // Word blocks: the finger mid-drag, moving from tile to tile and back (the second tile taken and
+  // given up), a tile a frame.
+  await playerFrame('wordblocks_drag', async () => {
+    const a = [{type: 'down', ...centre(4)}];
+    for (let k = 0; k < 30; ++k) a.push({type: 'move', ...centre(1)}, {type: 'move', ...centre(4)});
+    a.push({type: 'up', ...centre(4)});
+    return a;
+  });
   await context.close();
 
   // The floor page, the same way.
@@ -493,8 +587,10 @@ async function main() {
     const floorFrame = wanted('frame') ? await changingFrames(fl.page, (n) => window.floor.redraw(n)) : NaN;
     const tapFloor = wanted('tap') ? await tapToFrame(fl.page, 195, 422, () => window.floor.drawnAt, 6) : NaN;
     await fl.context.close();
-    for (const [name, ms] of Object.entries(frame))
-      row('frame/' + name, {ratio: ms / floorFrame, gameMs: ms, floorMs: floorFrame});
+    for (const [name, f] of Object.entries(frame))
+      row(name, {ratio: f.ms / floorFrame, gameMs: f.ms, floorMs: floorFrame,
+                 ...(f.framesWhole === undefined ? {} : {scriptMs: f.scriptMs, framesWhole: f.framesWhole,
+                                                         framesInPart: f.framesInPart})});
     if (wanted('tap')) row('tap', {ratio: tapGame / tapFloor, gameMs: tapGame, floorMs: tapFloor});
     if (wanted('memory')) row('memory', {ratio: gameMemory / floorMemory, gameMB: gameMemory, floorMB: floorMemory, ...gameParts});
   }
@@ -511,8 +607,11 @@ async function main() {
                   timeout: 300000});
     const lh = JSON.parse(fs.readFileSync(lhOut, 'utf8'));
     const score = (k) => Math.round(100 * (lh.categories[k]?.score ?? 0));
+    const ms = (k) => Math.round(lh.audits[k]?.numericValue ?? NaN);
     row('lighthouse', {performance: score('performance'), accessibility: score('accessibility'),
-                       bestPractices: score('best-practices'), seo: score('seo')});
+                       bestPractices: score('best-practices'), seo: score('seo'),
+                       totalBlockingTimeMs: ms('total-blocking-time'), firstContentfulPaintMs: ms('first-contentful-paint'),
+                       largestContentfulPaintMs: ms('largest-contentful-paint'), speedIndexMs: ms('speed-index')});
   } catch (e) {
     note('lighthouse failed:', e.message);
     results.push({name: 'lighthouse', run_name: 'lighthouse', run_type: 'iteration', error_occurred: true,

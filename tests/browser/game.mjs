@@ -33,27 +33,50 @@ export class Game {
   }
 
   // Once the page has settled: the canvas as the frames drawn only where they changed left it, against
-  // the same frame drawn whole. Returns the pixels that differ, and the frames drawn each way so far.
+  // the same frame drawn whole. Returns the pixels that differ (`over`: by more than 24 levels, as a
+  // picture left behind would), the largest difference, and the frames drawn each way so far.
+  // Where they differ, the whole frame is drawn once more: `wholeDiffer` says how many pixels two
+  // whole frames of the same page differ by (a page whose texts overflow the text cache draws some
+  // of them directly, in a frame-to-frame order).
   async sameAsWhole() {
     await this.page.waitFor(() => window.wpTest.asleep(), null, 10000);
-    const drawn = await this.hook(() => {
+    const keep = () => this.hook(() => {
       const c = Module.WP.canvas;
-      window.__beforeWhole = Module.WP.ctx.getImageData(0, 0, c.width, c.height).data;
-      const n = window.wpTest.drawn();
-      window.wpTest.redraw(1);
-      return n;
+      window.__kept = Module.WP.ctx.getImageData(0, 0, c.width, c.height).data;
     });
-    await this.page.waitFor((n) => window.wpTest.drawn() > n && window.wpTest.asleep(), drawn, 10000);
-    return this.hook(() => {
+    const whole = async () => {
+      const drawn = await this.hook(() => {
+        const n = window.wpTest.drawn();
+        window.wpTest.redraw(1);
+        return n;
+      });
+      await this.page.waitFor((n) => window.wpTest.drawn() > n && window.wpTest.asleep(), drawn, 10000);
+    };
+    const differ = () => this.hook(() => {
       const c = Module.WP.canvas;
-      const a = window.__beforeWhole;
+      const a = window.__kept;
       const b = Module.WP.ctx.getImageData(0, 0, c.width, c.height).data;
-      window.__beforeWhole = null;
-      let differ = 0;
-      for (let i = 0; i < b.length; i += 4)
-        if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++differ;
-      return {differ, pixels: b.length / 4, ...window.wpTest.drawStats()};
+      let n = 0, most = 0, over = 0;
+      for (let i = 0; i < b.length; i += 4) {
+        const d = Math.max(Math.abs(a[i] - b[i]), Math.abs(a[i + 1] - b[i + 1]), Math.abs(a[i + 2] - b[i + 2]));
+        if (d) ++n;
+        if (d > 24) ++over;
+        if (d > most) most = d;
+      }
+      window.__kept = b;
+      return [n, most, over];
     });
+    await keep();
+    await whole();
+    const [n, most, over] = await differ();
+    const r = {differ: n, most, over, wholeDiffer: 0};
+    if (r.differ) {
+      await whole();
+      r.wholeDiffer = (await differ())[0];
+    }
+    const pixels = await this.hook(() => Module.WP.canvas.width * Module.WP.canvas.height);
+    await this.hook(() => { window.__kept = null; });
+    return {...r, pixels, ...(await this.hook(() => window.wpTest.drawStats()))};
   }
 
   // The first frame drawn, and a few more.

@@ -551,7 +551,7 @@ TEST(WebBackend, TextsGoToThePageOnceAsBlocks) {
     EXPECT_EQ(held, cases.size());
 
     // A block not drawn for a while is let go; a font that came late makes every block anew.
-    for (int i = 0; i < 700; ++i) b->Present(OnePass({text}));
+    for (int i = 0; i < 700; ++i) b->Present(OnePass({text, Quad({static_cast<float>(i % 2), 0}, {1, 1})}));
     calls = TakeCalls();
     EXPECT_EQ(Named(calls, "releaseText").size(), held - 1) << "all but the one still drawn";
     EXPECT_EQ(Named(calls, "textBlock").size(), 0u);

@@ -169,6 +169,9 @@ struct TextBlock {
     int align = 0;
     float wrapWidth = 0;
     int rgb[3] = {0, 0, 0};
+    // The widest line (whole pixels) and the lines, for the pixels the block can reach.
+    float widest = 0;
+    int lines = 0;
     int handle = 0;
     unsigned long long lastFrame = 0;
 };
@@ -353,67 +356,59 @@ struct WebBackend::Impl {
         return u.handle;
     }
 
-    // What a text block is made from, and its key in `texts`.
-    struct TextLook {
-        int px = 0, align = 0;
-        float wrapWidth = 0;
-        int rgb[3] = {0, 0, 0};
-        uint64_t key = 0;
-    };
-    static TextLook LookOf(const DrawItem& item) {
-        TextLook l;
-        l.px = FontPx(item.fontPixels);
-        l.align = static_cast<int>(item.align);
+    // The text block an item draws, wrapped, measured and sent to the page when new; each frame's
+    // reach and drawing of the item share it.
+    TextBlock& Block(const DrawItem& item) {
+        const int px = FontPx(item.fontPixels);
+        const int align = static_cast<int>(item.align);
         // NaN or negative wraps nowhere, as WrapLines takes it.
-        l.wrapWidth = item.wrap && item.size.x > 0 ? item.size.x : 0;
-        l.rgb[0] = Channel(item.color.r);
-        l.rgb[1] = Channel(item.color.g);
-        l.rgb[2] = Channel(item.color.b);
+        const float wrapWidth = item.wrap && item.size.x > 0 ? item.size.x : 0;
+        const int rgb[3] = {Channel(item.color.r), Channel(item.color.g), Channel(item.color.b)};
         uint32_t wrapBits = 0;
-        std::memcpy(&wrapBits, &l.wrapWidth, sizeof wrapBits);
-        l.key = std::hash<std::string_view>()(item.text);
-        l.key = Mix(l.key, static_cast<uint64_t>(l.px) << 8 | static_cast<uint64_t>(l.align));
-        l.key = Mix(l.key, wrapBits);
-        l.key = Mix(l.key, static_cast<uint64_t>(l.rgb[0]) << 16 | static_cast<uint64_t>(l.rgb[1]) << 8 |
-                               static_cast<uint64_t>(l.rgb[2]));
-        return l;
-    }
-
-    // The page's handle of the text block an item draws, wrapped and sent to the page when new.
-    int TextHandle(const DrawItem& item) {
-        const TextLook look = LookOf(item);
-        const int px = look.px, align = look.align;
-        const float wrapWidth = look.wrapWidth;
-        const int* rgb = look.rgb;
-        TextBlock& t = texts[look.key];
+        std::memcpy(&wrapBits, &wrapWidth, sizeof wrapBits);
+        uint64_t key = std::hash<std::string_view>()(item.text);
+        key = Mix(key, static_cast<uint64_t>(px) << 8 | static_cast<uint64_t>(align));
+        key = Mix(key, wrapBits);
+        key = Mix(key, static_cast<uint64_t>(rgb[0]) << 16 | static_cast<uint64_t>(rgb[1]) << 8 |
+                           static_cast<uint64_t>(rgb[2]));
+        TextBlock& t = texts[key];
         if (t.handle && t.px == px && t.align == align && t.wrapWidth == wrapWidth &&
             std::equal(rgb, rgb + 3, t.rgb) && t.text == item.text) {
             t.lastFrame = frame;
-            return t.handle;
+            return t;
         }
         if (t.handle) wp_js_release_text(t.handle);
         const auto lines = ui::WrapLines(item.text, wrapWidth, [&](std::string_view s) { return LineWidth(s, px); });
         std::string joined;
+        float widest = 0;
         for (size_t i = 0; i < lines.size(); ++i) {
             if (i) joined += '\n';
             joined += lines[i];
+            widest = std::max(widest, LineWidth(lines[i], px));
         }
         t.text = item.text;
         t.px = px;
         t.align = align;
         t.wrapWidth = wrapWidth;
         std::copy(rgb, rgb + 3, t.rgb);
+        t.widest = std::ceil(widest);
+        t.lines = static_cast<int>(lines.size());
         t.handle = nextHandle++;
         t.lastFrame = frame;
         ++textBlocksMade;
         wp_js_text_block(t.handle, joined.c_str(), px, align, rgb[0], rgb[1], rgb[2]);
-        return t.handle;
+        return t;
     }
 
     void DrawText(const DrawItem& item) {
         if (item.text.empty() || item.fontPixels < 0.5f) return;
-        wp_js_draw_text(TextHandle(item), item.center.x, item.center.y, item.size.x, item.rotation,
+        wp_js_draw_text(Block(item).handle, item.center.x, item.center.y, item.size.x, item.rotation,
                         Clamp01(item.color.a));
+    }
+
+    void ForgetTexts() {
+        for (const auto& [key, t] : texts) wp_js_release_text(t.handle);
+        texts.clear();
     }
 
     // The pixels a text can paint: its block of lines placed as the page places it (see WP.drawText),
@@ -421,13 +416,10 @@ struct WebBackend::Impl {
     // its centre.
     Rect TextReach(const DrawItem& item) {
         if (item.text.empty() || item.fontPixels < 0.5f) return {};
-        const int px = FontPx(item.fontPixels);
-        const auto lines = ui::WrapLines(item.text, item.wrap ? item.size.x : 0,
-                                         [&](std::string_view s) { return LineWidth(s, px); });
-        float widest = 0;
-        for (const auto& line : lines) widest = std::max(widest, LineWidth(line, px));
-        widest = std::ceil(widest);
-        const float blockH = static_cast<float>(LineHeight(px)) * static_cast<float>(lines.size());
+        const TextBlock& t = Block(item);
+        const int px = t.px;
+        const float widest = t.widest;
+        const float blockH = static_cast<float>(LineHeight(px)) * static_cast<float>(t.lines);
         const float left = item.center.x - item.size.x / 2;
         const float x0 = item.align == TextAlign::Left     ? left
                          : item.align == TextAlign::Center ? item.center.x - widest / 2
@@ -449,22 +441,14 @@ struct WebBackend::Impl {
         return item.kind == DrawItem::Kind::Text ? TextReach(item) : QuadReach(item);
     }
 
-    // An item that stays on the canvas without being drawn keeps its picture uploaded, or its text block.
+    // An item that stays on the canvas without being drawn keeps its picture uploaded (a text keeps its
+    // block through its reach, which every frame takes).
     void KeepPicture(const DrawItem& item) {
-        if (item.kind == DrawItem::Kind::Text) {
-            if (auto it = texts.find(LookOf(item).key); it != texts.end()) it->second.lastFrame = frame;
-            return;
-        }
         if (!item.texture) return;
         const Texture2D* picture = item.texture.get();
         if (const Texture2D::Region* region = picture->region()) picture = region->texture.get();
         if (!picture) return;
         if (auto it = textures.find(picture->id()); it != textures.end()) it->second.lastFrame = frame;
-    }
-
-    void ForgetTexts() {
-        for (const auto& [key, t] : texts) wp_js_release_text(t.handle);
-        texts.clear();
     }
 
     void DrawQuad(const DrawItem& item) {

@@ -3,6 +3,12 @@
 // and holds the canvas, input, audio and storage code that the C++ half calls through EM_JS.
 /* global Module, FS, IDBFS, addRunDependency, removeRunDependency, ccall */
 
+// Marks of the start (user timings "wp:…"): the bench and a trace read where a start's time goes.
+WP_MARK('wp:script');
+function WP_MARK(name) {
+  if (typeof performance !== 'undefined' && performance.mark) performance.mark(name);
+}
+
 var WP = (Module.WP = {
   canvas: null,
   ctx: null,
@@ -129,50 +135,57 @@ WP.locate = function (path) {
 
 // --- start-up: everything the first frame needs, before main() ------------------------------------
 
-WP.prepareFonts = function () {
-  addRunDependency('wp-fonts');
-  var done = function () {
-    removeRunDependency('wp-fonts');
-  };
-  fetch(WP.locate('fonts/fonts.json'))
-    .then(function (r) {
-      if (!r.ok) throw new Error('fonts/fonts.json: HTTP ' + r.status);
-      return r.json();
-    })
-    .then(function (info) {
-      Object.assign(WP.font, info.text);
-      WP.emojiAdvance = info.emoji.strikeAdvance || 136;
-      var waits = [];
-      Object.keys(info.emoji.pictures).forEach(function (key) {
-        var p = info.emoji.pictures[key];
-        var img = new Image();
-        img.src = 'data:image/png;base64,' + p.png;
-        WP.emoji.set(key, { img: img, width: p.width, height: p.height });
-        WP.emojiMaxLength = Math.max(WP.emojiMaxLength, Array.from(key).length);
-        waits.push(img.decode ? img.decode().catch(function () {}) : Promise.resolve());
-      });
-      // The first frame waits for the characters of the game's own texts; the content's come after it.
-      var face = new FontFace(WP.font.family, 'url(' + WP.locate('fonts/' + info.text.file) + ')',
-                              info.text.ranges ? { unicodeRange: info.text.ranges } : {});
-      WP.moreFont = info.text.more || null;
-      waits.push(
-        face.load().then(function (f) {
-          document.fonts.add(f);
-        })
-      );
-      return Promise.all(waits);
-    })
-    .catch(function (e) {
-      WP.error('Web: fonts are not loaded (' + e.message + '); texts use the browser font');
-    })
-    .then(done);
-};
+// The start's steps that need the module (its run dependencies, its file system). web_start.js, the
+// module's last lines, begins them while the wasm still compiles: as preRun steps they would wait for it.
+WP.startSteps = [];
 
-Module.preRun = [].concat(Module.preRun || [], [WP.prepareFonts]);
+// The fonts are fetched from the script's first lines, since they need nothing of the module; main()
+// waits for them.
+WP.fontsLoading = fetch(WP.locate('fonts/fonts.json'))
+  .then(function (r) {
+    if (!r.ok) throw new Error('fonts/fonts.json: HTTP ' + r.status);
+    return r.json();
+  })
+  .then(function (info) {
+    Object.assign(WP.font, info.text);
+    WP.emojiAdvance = info.emoji.strikeAdvance || 136;
+    var waits = [];
+    Object.keys(info.emoji.pictures).forEach(function (key) {
+      var p = info.emoji.pictures[key];
+      var img = new Image();
+      img.src = 'data:image/png;base64,' + p.png;
+      WP.emoji.set(key, { img: img, width: p.width, height: p.height });
+      WP.emojiMaxLength = Math.max(WP.emojiMaxLength, Array.from(key).length);
+      waits.push(img.decode ? img.decode().catch(function () {}) : Promise.resolve());
+    });
+    // The first frame waits for the characters of the game's own texts; the content's come after it.
+    var face = new FontFace(WP.font.family, 'url(' + WP.locate('fonts/' + info.text.file) + ')',
+                            info.text.ranges ? { unicodeRange: info.text.ranges } : {});
+    WP.moreFont = info.text.more || null;
+    if (WP.moreFont) WP.laterText = { more: WP.codeRanges(WP.moreFont.ranges), first: WP.codeRanges(info.text.ranges) };
+    waits.push(
+      face.load().then(function (f) {
+        document.fonts.add(f);
+      })
+    );
+    return Promise.all(waits);
+  })
+  .catch(function (e) {
+    WP.error('Web: fonts are not loaded (' + e.message + '); texts use the browser font');
+  });
+
+WP.startSteps.push(function () {
+  addRunDependency('wp-fonts');
+  WP.fontsLoading.then(function () {
+    WP_MARK('wp:fonts');
+    removeRunDependency('wp-fonts');
+  });
+});
 
 // --- canvas ---------------------------------------------------------------------------------------
 
 WP.init = function () {
+  WP_MARK('wp:init');
   var c = Module.canvas || document.getElementById('canvas');
   if (!c) {
     c = document.createElement('canvas');
@@ -307,6 +320,7 @@ WP.runWidth = function (text, px) {
   var key = px + '|' + text;
   var w = WP.widthCache.get(key);
   if (w !== undefined) return w;
+  if (WP.laterText) WP.noteLaterText(text);
   var ctx = WP.ctx;
   var font = ctx.font;
   ctx.font = WP.fontCss(px);
@@ -793,7 +807,8 @@ WP.BitmapCache.prototype.get = function (key, w, h, paint) {
     WP.dispose(o.picture);
     this.map.delete(oldest);
   }
-  if (this.pixels + w * h > limit) return null;
+  if (this.pixels + w * h > limit || !WP.mayMakePicture()) return null;
+  var started = performance.now();
   e = {
     picture: WP.picture(w, h, function (c) {
       paint(c, extra);
@@ -801,6 +816,7 @@ WP.BitmapCache.prototype.get = function (key, w, h, paint) {
     frame: WP.drawFrame,
     extra: extra,
   };
+  WP.makingMs += performance.now() - started;
   this.pixels += w * h;
   this.map.set(key, e);
   return sized ? e : e.picture;
@@ -823,6 +839,20 @@ WP.BitmapCache.prototype.clear = function () {
   this.pixels = 0;
 };
 WP.drawFrame = 0;
+
+// Making a picture costs about three direct drawings, so the first frame makes none and is drawn
+// sooner; each later frame makes them for up to this long, the rest drawn directly until then.
+WP.makingBudgetMs = 10;
+WP.makingMs = 0;
+WP.makingFrame = -1;
+WP.mayMakePicture = function () {
+  if (wpTest.firstFrameMs === null) return false;
+  if (WP.makingFrame !== WP.drawFrame) {
+    WP.makingFrame = WP.drawFrame;
+    WP.makingMs = 0;
+  }
+  return WP.makingMs < WP.makingBudgetMs;
+};
 
 // The cached pictures are the page's. A frame that draws only a changed region leaves the rest of the
 // canvas as the last whole frame drew it, so what that frame drew stays; of the rest, what was not
@@ -882,6 +912,7 @@ WP.frameDrawn = function (shots) {
   wpTest.drawnAt = performance.now();
   if (wpTest.firstFrameMs === null) {
     wpTest.firstFrameMs = performance.now();
+    WP_MARK('wp:frame');
     window.dispatchEvent(new Event('wordpuzzle-ready'));
     if (WP.afterFirstFrame) WP.afterFirstFrame();
     WP.loadMoreFont();
@@ -894,8 +925,48 @@ WP.frameDrawn = function (shots) {
   }
 };
 
+// A font file's characters ("U+4E01,U+4E03-4E08"), as sorted [first, last] pairs.
+WP.codeRanges = function (text) {
+  var out = [];
+  String(text || '').split(',').forEach(function (part) {
+    var m = /^\s*U\+([0-9A-Fa-f]+)(?:-([0-9A-Fa-f]+))?\s*$/.exec(part);
+    if (m) out.push([parseInt(m[1], 16), parseInt(m[2] || m[1], 16)]);
+  });
+  return out.sort(function (a, b) {
+    return a[0] - b[0];
+  });
+};
+
+WP.inRanges = function (ranges, c) {
+  var lo = 0;
+  var hi = ranges.length - 1;
+  while (lo <= hi) {
+    var mid = (lo + hi) >> 1;
+    if (c < ranges[mid][0]) hi = mid - 1;
+    else if (c > ranges[mid][1]) lo = mid + 1;
+    else return true;
+  }
+  return false;
+};
+
+// Whether a text measured before the rest of the face came holds one of its characters: only then
+// is everything measured and drawn again when it comes (on the menu, nothing is).
+WP.noteLaterText = function (text) {
+  var later = WP.laterText;
+  for (var i = 0; i < text.length; ++i) {
+    var c = text.codePointAt(i);
+    if (c > 0xffff) ++i;
+    if (WP.inRanges(later.more, c) && !WP.inRanges(later.first, c)) {
+      WP.laterText = null;
+      WP.laterTextMeasured = true;
+      return;
+    }
+  }
+};
+
 // The rest of the text face, fetched once the first frame is drawn. Until it is there those characters
-// are drawn in the browser's font; when it comes, every text is measured and drawn again.
+// are drawn in the browser's font; when it comes, every text is measured and drawn again if one of
+// them was measured.
 WP.loadMoreFont = function () {
   var more = WP.moreFont;
   WP.moreFont = null;
@@ -904,6 +975,8 @@ WP.loadMoreFont = function () {
   face.load().then(
     function (f) {
       document.fonts.add(f);
+      WP.laterText = null;
+      if (!WP.laterTextMeasured) return;
       WP.widthCache.clear();
       WP.textBitmaps.clear();
       WP.fontsChanged = true;
@@ -925,6 +998,8 @@ WP.takeFontsChanged = function () {
 
 WP.tick = function () {
   var l = WP.loop;
+  // The loop's first callback loads the first scene; its second steps the first frame.
+  if (l.ticks < 2) WP_MARK(l.ticks ? 'wp:step' : 'wp:scene');
   l.raf = 0;
   ++l.ticks;
   var next = Module._wp_web_frame();

@@ -98,7 +98,7 @@ WP.repairStored = function (done) {
   }
 };
 
-Module.preRun = [].concat(Module.preRun || [], [WP.preparePersistence]);
+WP.startSteps.push(WP.preparePersistence);
 
 // --- storage: the persistent folder written to IndexedDB ------------------------------------------
 
