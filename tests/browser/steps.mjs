@@ -90,21 +90,9 @@ const lines = (log, text) => log.filter((l) => l.includes(text));
 // whole frame draws it; with `part`, at least one of them was such a frame (a change over most of the
 // page, a fade over all of it, is drawn whole).
 async function regionLikeWhole(t, what, play, {part = true, before = null} = {}) {
-  // A picture drawn directly (a frame out of time to make its cached copy) differs from its copy by a
-  // few levels at the edges; with no time limit every frame of the step takes the same way.
-  const budget = await t.game.hook(() => {
-    const b = Module.WP.makingBudgetMs;
-    Module.WP.makingBudgetMs = Infinity;
-    return b;
-  });
   before = before || await t.game.hook(() => window.wpTest.drawStats());
-  let r;
-  try {
-    await play();
-    r = await t.game.sameAsWhole();
-  } finally {
-    await t.game.hook((b) => { Module.WP.makingBudgetMs = b; }, budget);
-  }
+  await play();
+  const r = await t.game.sameAsWhole();
   (t.figures.regionFrames = t.figures.regionFrames || {})[what] = r;
   if (part) assert.ok(r.region > before.region, `${what}: no frame was drawn in part (${JSON.stringify(r)})`);
   // Two whole frames that differ themselves say nothing of the region.
