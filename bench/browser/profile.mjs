@@ -117,6 +117,7 @@ const browser = await chromium.launch({executablePath: execFileSync('sh', ['-c',
 const context = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
 await context.addInitScript(() => {
   const raf = window.requestAnimationFrame.bind(window);
+  window.__raf = raf;
   window.__frames = [];
   window.requestAnimationFrame = (cb) => raf((t) => {
     const start = performance.now();
@@ -177,7 +178,21 @@ const pixelsDrawn = () => page.evaluate(async () => {
   return Object.entries(a).map(([k, v]) => `${k} ${(v / screen).toFixed(2)}`).join(', ');
 });
 
-async function profilePage(name) {
+// The frames a player's actions make: pointer events at CSS pixels, one a display frame, n in all.
+const played = (actions) => (n) => page.evaluate(([actions, n]) => new Promise((done) => {
+  const c = Module.WP.canvas;
+  let i = 0;
+  const tick = () => {
+    if (i >= n) return done();
+    const a = actions[i++ % actions.length];
+    c.dispatchEvent(new PointerEvent('pointer' + a.type, {pointerId: 31, pointerType: 'touch', isPrimary: true,
+                                                         clientX: a.x, clientY: a.y, bubbles: true, cancelable: true}));
+    window.__raf(tick);
+  };
+  window.__raf(tick);
+}), [actions, n]);
+
+async function profilePage(name, play = (n) => page.evaluate((k) => window.wpTest.redraw(k), n)) {
   if (PATCH) await page.evaluate(PATCH);
   const drawn = await pixelsDrawn();
   await asleep();
@@ -189,7 +204,7 @@ async function profilePage(name) {
   if (SAMPLED) await cdp.send('Profiler.start');
   const m0 = await metrics();
   const c0 = cpuSeconds();
-  await page.evaluate((n) => window.wpTest.redraw(n), FRAMES);
+  await play(FRAMES + 5);
   await page.waitForFunction((k) => window.__frames.length >= k, FRAMES, {timeout: 120000});
   const cpuMs = ((cpuSeconds() - c0) * 1000) / FRAMES;
   const m1 = await metrics();
@@ -224,6 +239,18 @@ try {
   await profilePage('menu');
   await toPage('buttonPlay', -22);
   await profilePage('categories');
+  const list = await page.evaluate(() => window.wpTest.objectRect('CATEGORY_SELECTION/Canvas/Mask'));
+  const p = {x: list.x + list.width / 2, y: list.y + list.height / 2};
+  const drag = [{type: 'down', ...p}];
+  for (let k = 1; k <= 30; ++k) drag.push({type: 'move', x: p.x, y: p.y - 4 * k});
+  for (let k = 29; k >= 0; --k) drag.push({type: 'move', x: p.x, y: p.y - 4 * k});
+  drag.push({type: 'up', ...p});
+  await profilePage('categories dragged by a finger, 4 CSS px a frame', played(drag));
+  // From the start again: a tap while the list still glides only stops it.
+  await page.goto(url + '?guide=seen');
+  await ready();
+  await asleep();
+  await toPage('buttonPlay', -22);
   await toPage('CATEGORY_SELECTION/Canvas/Mask/ScrollRect/Levels_Container/Words_Database', -11);
   await toPage('QUIZ_SELECTION/Canvas/Mask/ScrollRect/Levels_Container/0', 0);
   await sleep(1500);  // its picture
