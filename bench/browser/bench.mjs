@@ -266,7 +266,8 @@ async function playedFrames(page, actions, n = 60) {
           framesInPart: s1.region - s0.region};
 }
 
-// Touch down at (x, y) to the end of the next frame drawn, in ms (the median of `times` taps).
+// Touch down at (x, y) to the end of the first frame drawn after it, in ms (the median of `times`
+// taps); drawnAt(down) says when that frame was drawn, 0 before it is.
 async function tapToFrame(page, x, y, drawnAt, times = 5) {
   const out = [];
   for (let i = 0; i < times; ++i) {
@@ -274,13 +275,12 @@ async function tapToFrame(page, x, y, drawnAt, times = 5) {
       window.__down = null;
       document.addEventListener('pointerdown', (e) => { window.__down = performance.now(); }, {once: true, capture: true});
     });
-    const before = await page.evaluate(drawnAt);
     await page.touchscreen.tap(x, y);
-    await page.waitForFunction(([f, b]) => window.__down !== null && eval(f)() > b, [drawnAt.toString(), before],
+    await page.waitForFunction((f) => window.__down !== null && eval(f)(window.__down) > 0, drawnAt.toString(),
                                {timeout: 20000}).catch(() => null);
-    const after = await page.evaluate(drawnAt);
-    const down = await page.evaluate(() => window.__down);
-    if (down !== null && after > before) out.push(after - down);
+    const [down, after] = await page.evaluate((f) => [window.__down, window.__down === null ? 0 : eval(f)(window.__down)],
+                                              drawnAt.toString());
+    if (down !== null && after > 0) out.push(after - down);
     await sleep(600);
   }
   return median(out);
@@ -438,7 +438,7 @@ async function main() {
     await cpu(CPU_SLOWDOWN);
     const lang = await page.evaluate(() => window.wpTest.objectRect('MENU/LanguagesContainer'));
     tapGame = await tapToFrame(page, lang.x + lang.width / 2, lang.y + lang.height / 2,
-                               () => window.wpTest.drawnAt || 0, 6);
+                               (down) => window.wpTest.firstDrawnAfter(down), 6);
     await cpu(1);
     await asleep(page);
   }
@@ -507,7 +507,7 @@ async function main() {
     const floorMemory = rendererPrivateMB(pid);
     await fl.slow(CPU_SLOWDOWN);
     const floorFrame = wanted('frame') ? await changingFrames(fl.page, (n) => window.floor.redraw(n)) : NaN;
-    const tapFloor = wanted('tap') ? await tapToFrame(fl.page, 195, 422, () => window.floor.drawnAt, 6) : NaN;
+    const tapFloor = wanted('tap') ? await tapToFrame(fl.page, 195, 422, (down) => (window.floor.drawnAt >= down ? window.floor.drawnAt : 0), 6) : NaN;
     await fl.context.close();
     for (const [name, f] of Object.entries(frame))
       row(name, {ratio: f.ms / floorFrame, gameMs: f.ms, floorMs: floorFrame,
