@@ -234,7 +234,20 @@ async function playedFrames(page, actions, n = 60) {
   // A build without region frames has no drawStats: all its frames are whole.
   const stats = () => page.evaluate(() => (window.wpTest.drawStats ? window.wpTest.drawStats()
                                             : {whole: window.wpTest.drawn(), region: 0}));
-  await page.evaluate(() => { window.__frames = []; });
+  // The game's frames, however they come: at a display refresh, or at once for a touch on a sleeping page.
+  await page.evaluate(() => {
+    const WP = Module.WP;
+    window.__ticks = [];
+    if (!WP.__timedTick) {
+      const tick = WP.tick;
+      WP.tick = function () {
+        const start = performance.now();
+        tick();
+        window.__ticks.push([start, performance.now() - start]);
+      };
+      WP.__timedTick = true;
+    }
+  });
   const s0 = await stats();
   const end = await page.evaluate(([actions, n]) => new Promise((done) => {
     const c = Module.WP.canvas;
@@ -255,7 +268,7 @@ async function playedFrames(page, actions, n = 60) {
     };
     window.__raf(tick);
   }), [actions, Math.ceil((n + 5) / actions.length) * actions.length]);
-  const f = await page.evaluate(() => window.__frames.slice());
+  const f = await page.evaluate(() => window.__ticks.slice());
   const s1 = await stats();
   const played = f.filter((x) => x[0] <= end).slice(5);
   const starts = played.map((x) => x[0]);
