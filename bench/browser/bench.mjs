@@ -58,32 +58,62 @@ async function serve(dir, extra = []) {
     .filter(Boolean).map((l) => JSON.parse(l)) : [])};
 }
 
-// CPU seconds of the browser and all its processes (Linux /proc).
-function cpuSeconds(rootPid) {
-  const tick = 100;
-  let total = 0;
-  const walk = (pid) => {
+// A renderer that is not the measured tab's: headless Chromium keeps its own omnibox popup loaded in
+// one (a WebUI page, sometimes marked --top-chrome-webui, sometimes a spare renderer it took), whose
+// garbage collections landed in the idle rows. `tab` is the tab's renderer, when known.
+let tabRenderer = 0;
+const otherRenderer = (pid) => {
+  try {
+    const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+    if (!cmd.includes('--type=renderer')) return false;
+    return cmd.includes('--top-chrome-webui') || (tabRenderer !== 0 && Number(pid) !== tabRenderer);
+  } catch (e) {
+    return false;
+  }
+};
+
+// The renderer process that draws `page`: the one whose CPU time grows while it draws a few frames.
+async function rendererOf(page, rootPid) {
+  const renderers = () => {
+    const out = new Map();
+    for (const pid of descendants(rootPid, false)) {
+      try {
+        if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) continue;
+        const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+        const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        out.set(Number(pid), Number(f[11]) + Number(f[12]));
+      } catch (e) {}
+    }
+    return out;
+  };
+  const before = renderers();
+  await page.evaluate(() => window.wpTest.redraw(20));
+  await page.waitForFunction(() => window.wpTest.asleep(), null, {timeout: 30000});
+  let best = 0, most = -1;
+  for (const [pid, t] of renderers()) {
+    const d = t - (before.get(pid) || 0);
+    if (d > most) [best, most] = [pid, d];
+  }
+  return best;
+}
+
+// CPU seconds of each process of the browser (Linux /proc), by pid.
+function cpuByProcess(rootPid) {
+  const out = new Map();
+  for (const pid of descendants(rootPid, false)) {
     try {
       const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
       const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      total += (Number(f[11]) + Number(f[12])) / tick;
-    } catch (e) {
-      return;
-    }
-    let kids = [];
-    try {
-      kids = fs.readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/).filter(Boolean);
-    } catch (e) {}
-    kids.forEach(walk);
-  };
-  walk(rootPid);
-  return total;
+      out.set(Number(pid), (Number(f[11]) + Number(f[12])) / 100);
+    } catch (e) {}  // a process that ended meanwhile
+  }
+  return out;
 }
 
 // CPU seconds of every thread of the browser's processes, by "process type/thread name/tid".
 function threadSeconds(rootPid) {
   const out = new Map();
-  for (const pid of descendants(rootPid)) {
+  for (const pid of descendants(rootPid, false)) {
     let type = 'browser';
     try {
       type = (/--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8')) || [0, 'browser'])[1];
@@ -91,7 +121,7 @@ function threadSeconds(rootPid) {
         const stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
         const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
         const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-        out.set(`${type}/${name}/${tid}`, (Number(f[11]) + Number(f[12])) / 100);
+        out.set(`${pid}|${type}/${name}/${tid}`, (Number(f[11]) + Number(f[12])) / 100);
       }
     } catch (e) {}  // a process or thread that ended meanwhile
   }
@@ -100,14 +130,50 @@ function threadSeconds(rootPid) {
 
 // The threads that were awake between two threadSeconds samples, busiest first, as "name 0.4 %".
 function busiestThreads(before, after, seconds, n = 8) {
-  return [...after].map(([k, v]) => [k, v - (before.get(k) || 0)]).filter(([, d]) => d > 0)
+  return [...after].filter(([k]) => !otherRenderer(k.split('|')[0]))
+    .map(([k, v]) => [k, v - (before.get(k) || 0)]).filter(([, d]) => d > 0)
     .sort((a, b) => b[1] - a[1]).slice(0, n)
-    .map(([k, d]) => `${k.replace(/\/\d+$/, '')} ${((100 * d) / seconds).toFixed(1)} %`).join(', ');
+    .map(([k, d]) => `${k.split('|')[1].replace(/\/\d+$/, '')} ${((100 * d) / seconds).toFixed(1)} %`).join(', ');
 }
 
-function descendants(rootPid) {
+// BENCH_IDLE_TRACE=1 (or a folder to write the traces to): a trace of the idle time, summed as the tasks that took longest, by thread
+// (what is awake on an idle page; the trace itself adds some).
+async function startTrace(browser) {
+  const cdp = await browser.newBrowserCDPSession();
+  const events = [];
+  cdp.on('Tracing.dataCollected', (e) => events.push(...e.value));
+  await cdp.send('Tracing.start', {traceConfig: {includedCategories: ['toplevel', 'v8', 'blink', 'cc', 'audio', 'media']},
+                                   transferMode: 'ReportEvents'});
+  return {
+    async stop() {
+      const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+      await cdp.send('Tracing.end');
+      await done;
+      if (process.env.BENCH_IDLE_TRACE !== '1') {
+        fs.mkdirSync(process.env.BENCH_IDLE_TRACE, {recursive: true});
+        fs.writeFileSync(path.join(process.env.BENCH_IDLE_TRACE, `idle-${Date.now()}.json`), JSON.stringify(events));
+      }
+      const names = {};
+      for (const e of events) if (e.ph === 'M' && e.name === 'thread_name') names[`${e.pid}/${e.tid}`] = e.args.name;
+      const sums = {};
+      for (const e of events) {
+        if (e.ph !== 'X' || !e.dur || e.name === 'RunTask' || e.name === 'ThreadControllerImpl::RunTask') continue;
+        const from = e.args && (e.args.src_func || (e.args.task && e.args.task.posted_from && e.args.task.posted_from.function_name));
+        const k = `${names[`${e.pid}/${e.tid}`] || e.tid}: ${e.name}${from ? ` (${from})` : ''}`;
+        sums[k] = sums[k] || [0, 0];
+        sums[k][0] += e.dur / 1000;
+        sums[k][1] += 1;
+      }
+      return Object.entries(sums).sort((a, b) => b[1][0] - a[1][0]).slice(0, 12)
+        .map(([k, [ms, n]]) => `${k} ${ms.toFixed(1)} ms/${n}`).join('; ');
+    },
+  };
+}
+
+function descendants(rootPid, tabOnly = true) {
   const out = [];
   const walk = (pid) => {
+    if (tabOnly && otherRenderer(pid)) return;
     out.push(pid);
     try {
       fs.readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/).filter(Boolean).forEach(walk);
@@ -406,12 +472,24 @@ async function main() {
     if (!wanted('idle')) return;
     await asleep(page);
     await sleep(1000);
-    const c0 = cpuSeconds(pid), t0 = Date.now(), d0 = await page.evaluate(() => window.wpTest.drawn());
+    const c0 = cpuByProcess(pid), t0 = Date.now(), d0 = await page.evaluate(() => window.wpTest.drawn());
     const th0 = threadSeconds(pid);
+    const trace = process.env.BENCH_IDLE_TRACE ? await startTrace(browser) : null;
     await sleep(10000);
-    const c1 = cpuSeconds(pid), t1 = Date.now(), d1 = await page.evaluate(() => window.wpTest.drawn());
-    note(`idle/${name}: busiest threads:`, busiestThreads(th0, threadSeconds(pid), (t1 - t0) / 1000));
-    row('idle/' + name, {cpuPercent: (100 * (c1 - c0)) / ((t1 - t0) / 1000), framesDrawn: d1 - d0});
+    const c1 = cpuByProcess(pid), th1 = threadSeconds(pid), t1 = Date.now();
+    const d1 = await page.evaluate(() => window.wpTest.drawn());
+    // Found after the idle time, so that the frames it takes are not in it.
+    tabRenderer = await rendererOf(page, pid);
+    let busy = 0, others = 0;
+    for (const [p, t] of c1) {
+      if (otherRenderer(p)) others += t - (c0.get(p) || 0);
+      else busy += t - (c0.get(p) || 0);
+    }
+    note(`idle/${name}: the tab's renderer ${tabRenderer}; other renderers ${((100 * others) / ((t1 - t0) / 1000)).toFixed(1)} %, left out`);
+    note(`idle/${name}: busiest threads:`, busiestThreads(th0, th1, (t1 - t0) / 1000));
+    if (trace) note(`idle/${name}: longest tasks:`, await trace.stop());
+    tabRenderer = 0;
+    row('idle/' + name, {cpuPercent: (100 * busy) / ((t1 - t0) / 1000), framesDrawn: d1 - d0});
   };
   // Two kinds of frame rows: a player's change (frame/NAME, against the goal) and the whole page drawn
   // again with nothing changed (frame_whole/NAME, the worst case, no goal).

@@ -33,7 +33,8 @@ export class Game {
   }
 
   // Once the page has settled: the canvas as the frames drawn only where they changed left it, against
-  // the same frame drawn whole. Returns the pixels that differ, and the frames drawn each way so far.
+  // the same frame drawn whole. Returns the pixels that differ (`over`: by more than 24 levels, as a
+  // picture left behind would), the largest difference, and the frames drawn each way so far.
   // Where they differ, the whole frame is drawn once more: `wholeDiffer` says how many pixels two
   // whole frames of the same page differ by (a page whose texts overflow the text cache draws some
   // of them directly, in a frame-to-frame order).
@@ -55,17 +56,23 @@ export class Game {
       const c = Module.WP.canvas;
       const a = window.__kept;
       const b = Module.WP.ctx.getImageData(0, 0, c.width, c.height).data;
-      let n = 0;
-      for (let i = 0; i < b.length; i += 4) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++n;
+      let n = 0, most = 0, over = 0;
+      for (let i = 0; i < b.length; i += 4) {
+        const d = Math.max(Math.abs(a[i] - b[i]), Math.abs(a[i + 1] - b[i + 1]), Math.abs(a[i + 2] - b[i + 2]));
+        if (d) ++n;
+        if (d > 24) ++over;
+        if (d > most) most = d;
+      }
       window.__kept = b;
-      return n;
+      return [n, most, over];
     });
     await keep();
     await whole();
-    const r = {differ: await differ(), wholeDiffer: 0};
+    const [n, most, over] = await differ();
+    const r = {differ: n, most, over, wholeDiffer: 0};
     if (r.differ) {
       await whole();
-      r.wholeDiffer = await differ();
+      r.wholeDiffer = (await differ())[0];
     }
     const pixels = await this.hook(() => Module.WP.canvas.width * Module.WP.canvas.height);
     await this.hook(() => { window.__kept = null; });

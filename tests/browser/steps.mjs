@@ -96,8 +96,10 @@ async function regionLikeWhole(t, what, play, {part = true, before = null} = {})
   (t.figures.regionFrames = t.figures.regionFrames || {})[what] = r;
   if (part) assert.ok(r.region > before.region, `${what}: no frame was drawn in part (${JSON.stringify(r)})`);
   // Two whole frames that differ themselves say nothing of the region.
+  // Edges a few levels apart are an item drawn another way (directly, or from its cached picture); a
+  // picture left behind or cut off differs by far more.
   if (!r.wholeDiffer)
-    assert.equal(r.differ, 0, `${what}: ${r.differ} of ${r.pixels} pixels differ from the page drawn whole`);
+    assert.equal(r.over, 0, `${what}: ${r.over} of ${r.pixels} pixels differ by more than 24 levels from the page drawn whole (${r.differ} differ at all, by ${r.most} at most)`);
 }
 
 export const steps = [

@@ -142,7 +142,7 @@ WP.locate = function (path) {
 
 // --- start-up: everything the first frame needs, before main() ------------------------------------
 
-// The start's steps that need the module (its run dependencies, its file system). web_start.js, the
+// The start's steps that need the module's run dependencies but not its memory. web_start.js, the
 // module's last lines, begins them while the wasm still compiles: as preRun steps they would wait for it.
 WP.startSteps = [];
 
@@ -169,7 +169,7 @@ WP.fontsLoading = fetch(WP.locate('fonts/fonts.json'))
     var face = new FontFace(WP.font.family, 'url(' + WP.locate('fonts/' + info.text.file) + ')',
                             info.text.ranges ? { unicodeRange: info.text.ranges } : {});
     WP.moreFont = info.text.more || null;
-    if (WP.moreFont) WP.laterText = { more: WP.codeRanges(WP.moreFont.ranges), first: WP.codeRanges(info.text.ranges) };
+    if (WP.moreFont) WP.laterText = WP.codeRanges(info.text.ranges);
     waits.push(
       face.load().then(function (f) {
         document.fonts.add(f);
@@ -675,8 +675,16 @@ WP.textBlock = function (handle, text, px, align, r, g, b) {
     px: px,
     align: align,
     rgb: 'rgb(' + r + ',' + g + ',' + b + ')',
-    // Bitmaps of the block are keyed by handle and place within a pixel (0..4 quarters each way).
+    // Bitmaps of the block are keyed by handle and place within a pixel (0..4 quarters each way);
+    // the rectangle with ink at each place, found when first drawn there.
     key: handle * 25,
+    inks: {},
+    // Emoji pictures are scaled: moved by whole pixels they are sampled a little otherwise.
+    emoji: lines.some(function (l) {
+      return WP.runs(l).some(function (r) {
+        return !!r.emoji;
+      });
+    }),
   });
 };
 
@@ -797,6 +805,12 @@ WP.BitmapCache.prototype.get = function (key, w, h, paint) {
     this.map.set(key, e);
     return sized ? e : e.picture;
   }
+  // The first frame makes no picture (one costs about three direct drawings), so it shows sooner;
+  // the frame after it draws the page whole from pictures, as every later frame would.
+  if (wpTest.firstFrameMs === null) {
+    WP.drawnDirectly = true;
+    return null;
+  }
   var extra = null;
   if (sized) {
     var size = w();
@@ -814,8 +828,7 @@ WP.BitmapCache.prototype.get = function (key, w, h, paint) {
     WP.dispose(o.picture);
     this.map.delete(oldest);
   }
-  if (this.pixels + w * h > limit || !WP.mayMakePicture()) return null;
-  var started = performance.now();
+  if (this.pixels + w * h > limit) return null;
   e = {
     picture: WP.picture(w, h, function (c) {
       paint(c, extra);
@@ -823,7 +836,6 @@ WP.BitmapCache.prototype.get = function (key, w, h, paint) {
     frame: WP.drawFrame,
     extra: extra,
   };
-  WP.makingMs += performance.now() - started;
   this.pixels += w * h;
   this.map.set(key, e);
   return sized ? e : e.picture;
@@ -846,20 +858,6 @@ WP.BitmapCache.prototype.clear = function () {
   this.pixels = 0;
 };
 WP.drawFrame = 0;
-
-// Making a picture costs about three direct drawings, so the first frame makes none and is drawn
-// sooner; each later frame makes them for up to this long, the rest drawn directly until then.
-WP.makingBudgetMs = 10;
-WP.makingMs = 0;
-WP.makingFrame = -1;
-WP.mayMakePicture = function () {
-  if (wpTest.firstFrameMs === null) return false;
-  if (WP.makingFrame !== WP.drawFrame) {
-    WP.makingFrame = WP.drawFrame;
-    WP.makingMs = 0;
-  }
-  return WP.makingMs < WP.makingBudgetMs;
-};
 
 // The cached pictures are the page's. A frame that draws only a changed region leaves the rest of the
 // canvas as the last whole frame drew it, so what that frame drew stays; of the rest, what was not
@@ -922,6 +920,10 @@ WP.frameDrawn = function (shots) {
   if (wpTest.firstFrameMs === null) {
     wpTest.firstFrameMs = performance.now();
     WP_MARK('wp:frame');
+    if (WP.drawnDirectly) {
+      WP.redraw = true;
+      WP.wake();
+    }
     window.dispatchEvent(new Event('wordpuzzle-ready'));
     if (WP.afterFirstFrame) WP.afterFirstFrame();
     WP.loadMoreFont();
@@ -958,14 +960,14 @@ WP.inRanges = function (ranges, c) {
   return false;
 };
 
-// Whether a text measured before the rest of the face came holds one of its characters: only then
-// is everything measured and drawn again when it comes (on the menu, nothing is).
+// Whether a text measured before the rest of the face came holds a character that the first file
+// lacks: only then is everything measured and drawn again when it comes (on the menu, nothing is).
 WP.noteLaterText = function (text) {
-  var later = WP.laterText;
+  var first = WP.laterText;
   for (var i = 0; i < text.length; ++i) {
     var c = text.codePointAt(i);
     if (c > 0xffff) ++i;
-    if (WP.inRanges(later.more, c) && !WP.inRanges(later.first, c)) {
+    if (!WP.inRanges(first, c)) {
       WP.laterText = null;
       WP.laterTextMeasured = true;
       return;

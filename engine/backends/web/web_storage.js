@@ -98,7 +98,8 @@ WP.repairStored = function (done) {
   }
 };
 
-WP.startSteps.push(WP.preparePersistence);
+// A preRun step: the files read go into the module's memory, which exists once the wasm is in.
+Module.preRun = [].concat(Module.preRun || [], [WP.preparePersistence]);
 
 // --- storage: the persistent folder written to IndexedDB ------------------------------------------
 
