@@ -675,16 +675,8 @@ WP.textBlock = function (handle, text, px, align, r, g, b) {
     px: px,
     align: align,
     rgb: 'rgb(' + r + ',' + g + ',' + b + ')',
-    // Bitmaps of the block are keyed by handle and place within a pixel (0..4 quarters each way);
-    // the rectangle with ink at each place, found when first drawn there.
+    // Bitmaps of the block are keyed by handle and place within a pixel (0..4 quarters each way).
     key: handle * 25,
-    inks: {},
-    // Emoji pictures are scaled: moved by whole pixels they are sampled a little otherwise.
-    emoji: lines.some(function (l) {
-      return WP.runs(l).some(function (r) {
-        return !!r.emoji;
-      });
-    }),
   });
 };
 
