@@ -204,6 +204,13 @@ function rendererPrivateMB(rootPid) {
   return best;
 }
 
+// Memory is compared as the pages hold it: the garbage of the frames just drawn, which the next
+// collection frees (some 20 MB either way in runs of the game), is collected first, on both pages.
+async function settle(cdp) {
+  await cdp.send('HeapProfiler.collectGarbage').catch(() => {});
+  await sleep(1000);
+}
+
 // What the game's page holds, in MB: its wasm memory, JS heap, canvas, decoded atlases, cached text
 // and shape pictures, decoded sounds (the rest of the renderer is the browser's own and the
 // service worker's).
@@ -554,8 +561,13 @@ async function main() {
     const p = await centreOf('流_buttonLeter');
     return [{type: 'down', ...p}, {type: 'up', ...p}, {type: 'key', key: 'Backspace'}];
   });
+  const pageCdp = wanted('memory') ? await context.newCDPSession(page) : null;
+  if (pageCdp) {
+    await asleep(page);
+    await settle(pageCdp);
+  }
   const gameMemory = rendererPrivateMB(pid);
-  const gameParts = wanted('memory') ? await gameMemoryParts(page, await context.newCDPSession(page)) : {};
+  const gameParts = pageCdp ? await gameMemoryParts(page, pageCdp) : {};
   // Word blocks, a finger held mid-drag on the board.
   await page.evaluate(() => history.back());
   await sleep(500);
@@ -595,6 +607,7 @@ async function main() {
     await fl.page.goto(floor.url);
     await fl.page.waitForFunction(() => window.floor && window.floor.firstFrameMs !== null);
     await sleep(1000);
+    if (wanted('memory')) await settle(fl.cdp);
     const floorMemory = rendererPrivateMB(pid);
     await fl.slow(CPU_SLOWDOWN);
     const floorFrame = wanted('frame') ? await changingFrames(fl.page, (n) => window.floor.redraw(n)) : NaN;
