@@ -204,6 +204,13 @@ function rendererPrivateMB(rootPid) {
   return best;
 }
 
+// Memory is compared as the pages hold it: the garbage of the frames just drawn, which the next
+// collection frees (some 20 MB either way in runs of the game), is collected first, on both pages.
+async function settle(cdp) {
+  await cdp.send('HeapProfiler.collectGarbage').catch(() => {});
+  await sleep(1000);
+}
+
 // What the game's page holds, in MB: its wasm memory, JS heap, canvas, decoded atlases, cached text
 // and shape pictures, decoded sounds (the rest of the renderer is the browser's own and the
 // service worker's).
@@ -300,7 +307,20 @@ async function playedFrames(page, actions, n = 60) {
   // A build without region frames has no drawStats: all its frames are whole.
   const stats = () => page.evaluate(() => (window.wpTest.drawStats ? window.wpTest.drawStats()
                                             : {whole: window.wpTest.drawn(), region: 0}));
-  await page.evaluate(() => { window.__frames = []; });
+  // The game's frames, however they come: at a display refresh, or at once for a touch on a sleeping page.
+  await page.evaluate(() => {
+    const WP = Module.WP;
+    window.__ticks = [];
+    if (!WP.__timedTick) {
+      const tick = WP.tick;
+      WP.tick = function () {
+        const start = performance.now();
+        tick();
+        window.__ticks.push([start, performance.now() - start]);
+      };
+      WP.__timedTick = true;
+    }
+  });
   const s0 = await stats();
   const end = await page.evaluate(([actions, n]) => new Promise((done) => {
     const c = Module.WP.canvas;
@@ -321,7 +341,7 @@ async function playedFrames(page, actions, n = 60) {
     };
     window.__raf(tick);
   }), [actions, Math.ceil((n + 5) / actions.length) * actions.length]);
-  const f = await page.evaluate(() => window.__frames.slice());
+  const f = await page.evaluate(() => window.__ticks.slice());
   const s1 = await stats();
   const played = f.filter((x) => x[0] <= end).slice(5);
   const starts = played.map((x) => x[0]);
@@ -332,7 +352,8 @@ async function playedFrames(page, actions, n = 60) {
           framesInPart: s1.region - s0.region};
 }
 
-// Touch down at (x, y) to the end of the next frame drawn, in ms (the median of `times` taps).
+// Touch down at (x, y) to the end of the first frame drawn after it, in ms (the median of `times`
+// taps); drawnAt(down) says when that frame was drawn, 0 before it is.
 async function tapToFrame(page, x, y, drawnAt, times = 5) {
   const out = [];
   for (let i = 0; i < times; ++i) {
@@ -340,13 +361,12 @@ async function tapToFrame(page, x, y, drawnAt, times = 5) {
       window.__down = null;
       document.addEventListener('pointerdown', (e) => { window.__down = performance.now(); }, {once: true, capture: true});
     });
-    const before = await page.evaluate(drawnAt);
     await page.touchscreen.tap(x, y);
-    await page.waitForFunction(([f, b]) => window.__down !== null && eval(f)() > b, [drawnAt.toString(), before],
+    await page.waitForFunction((f) => window.__down !== null && eval(f)(window.__down) > 0, drawnAt.toString(),
                                {timeout: 20000}).catch(() => null);
-    const after = await page.evaluate(drawnAt);
-    const down = await page.evaluate(() => window.__down);
-    if (down !== null && after > before) out.push(after - down);
+    const [down, after] = await page.evaluate((f) => [window.__down, window.__down === null ? 0 : eval(f)(window.__down)],
+                                              drawnAt.toString());
+    if (down !== null && after > 0) out.push(after - down);
     await sleep(600);
   }
   return median(out);
@@ -516,7 +536,7 @@ async function main() {
     await cpu(CPU_SLOWDOWN);
     const lang = await page.evaluate(() => window.wpTest.objectRect('MENU/LanguagesContainer'));
     tapGame = await tapToFrame(page, lang.x + lang.width / 2, lang.y + lang.height / 2,
-                               () => window.wpTest.drawnAt || 0, 6);
+                               (down) => window.wpTest.firstDrawnAfter(down), 6);
     await cpu(1);
     await asleep(page);
   }
@@ -541,8 +561,13 @@ async function main() {
     const p = await centreOf('流_buttonLeter');
     return [{type: 'down', ...p}, {type: 'up', ...p}, {type: 'key', key: 'Backspace'}];
   });
+  const pageCdp = wanted('memory') ? await context.newCDPSession(page) : null;
+  if (pageCdp) {
+    await asleep(page);
+    await settle(pageCdp);
+  }
   const gameMemory = rendererPrivateMB(pid);
-  const gameParts = wanted('memory') ? await gameMemoryParts(page, await context.newCDPSession(page)) : {};
+  const gameParts = pageCdp ? await gameMemoryParts(page, pageCdp) : {};
   // Word blocks, a finger held mid-drag on the board.
   await page.evaluate(() => history.back());
   await sleep(500);
@@ -582,10 +607,11 @@ async function main() {
     await fl.page.goto(floor.url);
     await fl.page.waitForFunction(() => window.floor && window.floor.firstFrameMs !== null);
     await sleep(1000);
+    if (wanted('memory')) await settle(fl.cdp);
     const floorMemory = rendererPrivateMB(pid);
     await fl.slow(CPU_SLOWDOWN);
     const floorFrame = wanted('frame') ? await changingFrames(fl.page, (n) => window.floor.redraw(n)) : NaN;
-    const tapFloor = wanted('tap') ? await tapToFrame(fl.page, 195, 422, () => window.floor.drawnAt, 6) : NaN;
+    const tapFloor = wanted('tap') ? await tapToFrame(fl.page, 195, 422, (down) => (window.floor.drawnAt >= down ? window.floor.drawnAt : 0), 6) : NaN;
     await fl.context.close();
     for (const [name, f] of Object.entries(frame))
       row(name, {ratio: f.ms / floorFrame, gameMs: f.ms, floorMs: floorFrame,

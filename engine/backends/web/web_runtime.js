@@ -59,6 +59,13 @@ wpTest.drawStats = function () {
   var region = WP.regionFrames || 0;
   return { whole: (WP.frames || 0) - region, region: region, shares: (WP.shares || []).slice(-20) };
 };
+// When the first frame at or after time t (performance.now()) was drawn, 0 before there is one (the
+// bench's tap to the frame that shows it).
+WP.drawnLog = [];
+wpTest.firstDrawnAfter = function (t) {
+  for (var i = 0; i < WP.drawnLog.length; ++i) if (WP.drawnLog[i] >= t) return WP.drawnLog[i];
+  return 0;
+};
 // True while the game sleeps until the next event, with no frame due.
 wpTest.asleep = function () {
   var l = WP.loop;
@@ -900,6 +907,8 @@ WP.frameDrawn = function (shots) {
   if (WP.shares.length > 100) WP.shares.shift();
   WP.trimCaches(Math.min(WP.drawFrame - WP.KEEP_FRAMES, WP.wholeFrame));
   wpTest.drawnAt = performance.now();
+  WP.drawnLog.push(wpTest.drawnAt);
+  if (WP.drawnLog.length > 100) WP.drawnLog.shift();
   if (wpTest.firstFrameMs === null) {
     wpTest.firstFrameMs = performance.now();
     WP_MARK('wp:frame');
@@ -1154,6 +1163,14 @@ WP.push = function (kind, id, p) {
   WP.wake();
 };
 
+// A touch on a page whose loop sleeps steps its frame at once, in the event's task, rather than at
+// the next display refresh: what the frame draws is shown a refresh sooner.
+WP.pushNow = function (kind, id, p) {
+  if (!wpTest.asleep() || document.hidden) return WP.push(kind, id, p);
+  WP.events.push(kind, id, p ? p[0] : 0, p ? p[1] : 0);
+  WP.tick();
+};
+
 WP.gesture = function () {
   // Browsers skip history entries that a page added before the user touched it, so ours waits for that.
   if (!WP.gestured && !WP.closed) {
@@ -1189,9 +1206,9 @@ WP.listen = function () {
     if (touch(e)) {
       var id = WP.freeFinger();
       WP.fingers.set(e.pointerId, id);
-      WP.push(WP.EV.touchDown, id, WP.point(e));
+      WP.pushNow(WP.EV.touchDown, id, WP.point(e));
     } else {
-      WP.push(WP.EV.down, 0, WP.point(e));
+      WP.pushNow(WP.EV.down, 0, WP.point(e));
     }
   });
   c.addEventListener('pointermove', function (e) {
