@@ -37,7 +37,9 @@ const only = (process.env.BENCH_ONLY || '').split(',').map((x) => x.trim()).filt
 const wanted = (section) => only.length === 0 || only.includes(section);
 
 function row(name, counters) {
-  results.push({name, run_name: name, run_type: 'iteration', iterations: 1, real_time: 0, cpu_time: 0,
+  // A row without a goal shows its time: the game's, where it has one.
+  const ms = Number.isFinite(counters.gameMs) ? counters.gameMs : 0;
+  results.push({name, run_name: name, run_type: 'iteration', iterations: 1, real_time: ms, cpu_time: ms,
                 time_unit: 'ms', ...counters});
   note(name, JSON.stringify(counters));
 }
