@@ -240,6 +240,34 @@ TEST(WebBackend, WhatIsPaintedOverIsNotPaintedAndOneMaskClipsOnce) {
         EXPECT_EQ(Named(again, "pass")[0][1], 1) << "what shows through is cleared";
         EXPECT_EQ(Named(again, "frame")[0][1], 0) << "the clear paints the whole canvas";
     }
+
+    // A later pass that paints the whole canvas opaque hides the passes under it; one that leaves some
+    // of it, or shows it through, does not.
+    struct Case {
+        const char* what;
+        bool clear;
+        Rect viewport;
+        DrawItem bottom;
+        size_t passes;
+    };
+    const std::vector<Case> cases = {
+        {"cleared whole", true, {0, 0, 300, 600}, free, 1},
+        {"a backdrop over all of it", false, {0, 0, 300, 600}, backdrop, 1},
+        {"a faded backdrop", false, {0, 0, 300, 600}, faded, 2},
+        {"cleared, a part of the canvas", true, {0, 100, 300, 500}, free, 2},
+    };
+    for (const Case& c : cases) {
+        DrawList two = OnePass({backdrop, free});
+        DrawPass top;
+        top.clear = c.clear;
+        top.viewport = c.viewport;
+        top.items = {c.bottom};
+        two.passes.push_back(top);
+        b->Present(two);
+        const json drawn = TakeCalls();
+        EXPECT_EQ(Named(drawn, "pass").size(), c.passes) << c.what << ": " << drawn.dump();
+        EXPECT_EQ(Named(drawn, "fill").size(), c.passes == 1 ? 1u : 3u) << c.what;
+    }
 }
 
 // A frame that differs from the canvas in a small region draws only there: clipped to it, with the

@@ -310,12 +310,12 @@ struct WebBackend::Impl {
             // Kept inside the texture before any conversion, so no value (NaN, huge) overflows an int.
             const float l = Within(source.x, static_cast<float>(tex.width()));
             const float t = Within(source.y, static_cast<float>(tex.height()));
-            const float r = Within(source.x + source.width, static_cast<float>(tex.width()));
-            const float b = Within(source.y + source.height, static_cast<float>(tex.height()));
+            const float right = Within(source.x + source.width, static_cast<float>(tex.width()));
+            const float bottom = Within(source.y + source.height, static_cast<float>(tex.height()));
             x0 = static_cast<int>(l);
             y0 = static_cast<int>(t);
-            w = r > l ? static_cast<int>(r) - x0 : 0;
-            h = b > t ? static_cast<int>(b) - y0 : 0;
+            w = right > l ? static_cast<int>(right) - x0 : 0;
+            h = bottom > t ? static_cast<int>(bottom) - y0 : 0;
         }
         if (w <= 0 || h <= 0 || (!tex.loadedByBackend() && !HasPixels(tex))) return 0;
         std::string key = std::to_string(tex.id()) + "/" + std::to_string(tex.version()) + "/" +
@@ -644,20 +644,31 @@ void WebBackend::Present(const DrawList& list) {
     // a level off in Chromium): clipped to it, what a whole frame draws there, the items that paint
     // inside it.
     const float cw = static_cast<float>(m.width), ch = static_cast<float>(m.height);
+    const auto bottomOf = [](const DrawPass& pass) -> const DrawItem* {
+        for (const DrawItem& item : pass.items)
+            if (item.color.a > 0) return &item;
+        return nullptr;
+    };
+    // A pass that paints the whole canvas opaque (its clear, or its first item) hides every pass
+    // before it: those are not drawn.
+    size_t from = 0;
+    for (size_t p = 0; p < list.passes.size(); ++p) {
+        const DrawPass& pass = list.passes[p];
+        const float vx = std::round(pass.viewport.x), vy = std::round(pass.viewport.y);
+        const float vw = std::round(pass.viewport.width), vh = std::round(pass.viewport.height);
+        if (!(vx <= 0 && vy <= 0 && vx + vw >= cw && vy + vh >= ch)) continue;
+        const DrawItem* bottom = bottomOf(pass);
+        if (pass.clear || (bottom && PaintsOver(*bottom, vx, vy, vw, vh))) from = p;
+    }
     const auto draw = [&](const PixelRect* only) {
         const auto inside = [only](const PixelRect& r) { return !only || only->Touches(r); };
         bool first = true;
-        for (size_t p = 0; p < list.passes.size(); ++p) {
+        for (size_t p = from; p < list.passes.size(); ++p) {
             const DrawPass& pass = list.passes[p];
             const float vx = std::round(pass.viewport.x), vy = std::round(pass.viewport.y);
             const float vw = std::round(pass.viewport.width), vh = std::round(pass.viewport.height);
             if (vw <= 0 || vh <= 0) continue;
-            const DrawItem* bottom = nullptr;
-            for (const DrawItem& item : pass.items)
-                if (item.color.a > 0) {
-                    bottom = &item;
-                    break;
-                }
+            const DrawItem* bottom = bottomOf(pass);
             const bool covered = bottom && PaintsOver(*bottom, vx, vy, vw, vh);
             const bool whole = vx <= 0 && vy <= 0 && vx + vw >= cw && vy + vh >= ch;
             if (first) {
