@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<engine::Backend> backend;
-    void* sdlBackend = nullptr;
+    [[maybe_unused]] void* sdlBackend = nullptr;
 #if defined(WP_HAVE_SDL)
     engine::sdl2::SdlOptions so;
     so.width = opt.width;
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
     double last = game.wallClockMs();
     // A window with nothing to do sleeps until an event or the time the game asked to be woken; a
     // replay or a counted run steps every frame.
-    const bool sleeps = !opt.headless && !player && frameLimit == 0;
+    [[maybe_unused]] const bool sleeps = !opt.headless && !player && frameLimit == 0;
     double planned = 0;
     for (int frame = 0; !game.quitRequested(); ++frame) {
         float dt = fixedDt;

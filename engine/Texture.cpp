@@ -69,9 +69,9 @@ bool Texture2D::CopyPixelsFrom(const Texture2D& src, int srcX, int srcY, int w, 
     const int cw = w < width_ ? w : width_;
     const int ch = h < height_ ? h : height_;
     for (int row = 0; row < ch; ++row) {
-        const size_t from = (static_cast<size_t>(srcY + row) * src.width_ + srcX) * 4;
+        const size_t at = (static_cast<size_t>(srcY + row) * src.width_ + srcX) * 4;
         const size_t to = static_cast<size_t>(row) * width_ * 4;
-        std::copy_n(src.pixels_.begin() + static_cast<long>(from), cw * 4, pixels_.begin() + static_cast<long>(to));
+        std::copy_n(src.pixels_.begin() + static_cast<long>(at), cw * 4, pixels_.begin() + static_cast<long>(to));
     }
     return true;
 }

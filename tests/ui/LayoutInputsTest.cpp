@@ -136,7 +136,8 @@ struct Tree {
         }
         host = isCanvas ? top : e.CreateObject("Host", parent);
         if (!isRect && !isCanvas) host->AddComponent<RectTransform>()->sizeDelta = {120, 40};
-        component = host->AddComponent(made, std::type_index(typeid(*made)));
+        const Component& madeRef = *made;
+        component = host->AddComponent(made, std::type_index(typeid(madeRef)));
         if (isCanvas) canvas = static_cast<Canvas*>(component);
         // A tested rectangle stays free: a fitter would set its size.
         if (setting.place == Place::SizedByItself && !isFitter && !isCanvas && !isRect) {
