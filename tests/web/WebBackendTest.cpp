@@ -256,17 +256,17 @@ TEST(WebBackend, WhatIsPaintedOverIsNotPaintedAndOneMaskClipsOnce) {
         {"a faded backdrop", false, {0, 0, 300, 600}, faded, 2},
         {"cleared, a part of the canvas", true, {0, 100, 300, 500}, free, 2},
     };
-    for (const Case& c : cases) {
+    for (const Case& hides : cases) {
         DrawList two = OnePass({backdrop, free});
         DrawPass top;
-        top.clear = c.clear;
-        top.viewport = c.viewport;
-        top.items = {c.bottom};
+        top.clear = hides.clear;
+        top.viewport = hides.viewport;
+        top.items = {hides.bottom};
         two.passes.push_back(top);
         b->Present(two);
         const json drawn = TakeCalls();
-        EXPECT_EQ(Named(drawn, "pass").size(), c.passes) << c.what << ": " << drawn.dump();
-        EXPECT_EQ(Named(drawn, "fill").size(), c.passes == 1 ? 1u : 3u) << c.what;
+        EXPECT_EQ(Named(drawn, "pass").size(), hides.passes) << hides.what << ": " << drawn.dump();
+        EXPECT_EQ(Named(drawn, "fill").size(), hides.passes == 1 ? 1u : 3u) << hides.what;
     }
 }
 
