@@ -12,6 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
+import {frameTimer} from './frames.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [webDir, outJson] = process.argv.slice(2);
@@ -251,19 +252,6 @@ async function launch() {
                           args: ['--disable-background-networking', '--disable-component-update', '--disable-sync',
                                  '--no-first-run', '--disable-quic']});
 }
-
-// Times every animation-frame callback and the time between them, from the page's start; the bench's
-// own callbacks (a finger played frame by frame) use window.__raf and are not counted.
-const frameTimer = () => {
-  const raf = window.requestAnimationFrame.bind(window);
-  window.__raf = raf;
-  window.__frames = [];
-  window.requestAnimationFrame = (cb) => raf((t) => {
-    const start = performance.now();
-    cb(t);
-    window.__frames.push([start, performance.now() - start]);
-  });
-};
 
 async function newPhone(browser) {
   const context = await browser.newContext(PHONE);

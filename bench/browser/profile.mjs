@@ -15,6 +15,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
+import {frameTimer} from './frames.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [webDir, framesArg] = process.argv.slice(2);
@@ -115,16 +116,7 @@ const url = await new Promise((ok) => server.stdout.on('data', (d) => {
 const browser = await chromium.launch({executablePath: execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim(),
                                        headless: true, args: ['--disable-background-networking', '--no-first-run']});
 const context = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
-await context.addInitScript(() => {
-  const raf = window.requestAnimationFrame.bind(window);
-  window.__raf = raf;
-  window.__frames = [];
-  window.requestAnimationFrame = (cb) => raf((t) => {
-    const start = performance.now();
-    cb(t);
-    window.__frames.push([start, performance.now() - start]);
-  });
-});
+await context.addInitScript(frameTimer);
 const page = await context.newPage();
 const cdp = await context.newCDPSession(page);
 const ready = () => page.waitForFunction(() => window.wpTest && window.wpTest.firstFrameMs > 0, null, {timeout: 120000});

@@ -484,14 +484,20 @@ struct WebBackend::Impl {
                              item.rotation, a);
     }
 
-    void Evict() {
-        while (tinted.size() > kMaxTinted) {
-            auto oldest = tinted.begin();
-            for (auto it = tinted.begin(); it != tinted.end(); ++it)
+    // Lets go of the least recently drawn entries of a cache while it holds more than `most`.
+    template <typename Map, typename Release>
+    static void KeepAtMost(Map& map, size_t most, Release release) {
+        while (map.size() > most) {
+            auto oldest = map.begin();
+            for (auto it = map.begin(); it != map.end(); ++it)
                 if (it->second.lastFrame < oldest->second.lastFrame) oldest = it;
-            wp_js_release(oldest->second.handle);
-            tinted.erase(oldest);
+            release(oldest->second.handle);
+            map.erase(oldest);
         }
+    }
+
+    void Evict() {
+        KeepAtMost(tinted, kMaxTinted, wp_js_release);
         const auto idle = [this](auto& map, auto release) {
             for (auto it = map.begin(); it != map.end();)
                 if (frame - it->second.lastFrame > kIdleFrames) {
@@ -505,13 +511,7 @@ struct WebBackend::Impl {
         idle(textures, wp_js_release);
         idle(texts, wp_js_release_text);
         // Many texts in view at once (a long list scrolled through): the least recently drawn go.
-        while (texts.size() > kMaxTextBlocks) {
-            auto oldest = texts.begin();
-            for (auto it = texts.begin(); it != texts.end(); ++it)
-                if (it->second.lastFrame < oldest->second.lastFrame) oldest = it;
-            wp_js_release_text(oldest->second.handle);
-            texts.erase(oldest);
-        }
+        KeepAtMost(texts, kMaxTextBlocks, wp_js_release_text);
     }
 };
 
