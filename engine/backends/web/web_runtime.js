@@ -191,8 +191,13 @@ WP.startSteps.push(function () {
 
 // --- canvas ---------------------------------------------------------------------------------------
 
-WP.init = function () {
-  WP_MARK('wp:init');
+// The canvas and its context, sized to the page. A start step makes them while the wasm still
+// compiles: the first use of a canvas's new drawing memory costs as much as a frame (some 60 ms at
+// 4x for a phone's screen), which the first frame paid. Until the first frame the canvas is hidden:
+// the loading screen stays as it was (an opaque canvas is black), and the browser copies no canvas
+// to the screen at each of its frames (as costly again).
+WP.prepareCanvas = function () {
+  if (WP.canvas) return;
   var c = Module.canvas || document.getElementById('canvas');
   if (!c) {
     c = document.createElement('canvas');
@@ -233,6 +238,19 @@ WP.init = function () {
     WP.redraw = true;
     WP.wake();
   });
+  WP.resize();
+  if (!WP.ctx) return;
+  st.visibility = 'hidden';
+  WP.ctx.setTransform(1, 0, 0, 1, 0, 0);
+};
+WP.startSteps.push(function () {
+  // A task of its own, after the steps that only start a fetch or a read.
+  setTimeout(WP.prepareCanvas, 0);
+});
+
+WP.init = function () {
+  WP_MARK('wp:init');
+  WP.prepareCanvas();
   WP.resize();
   WP.listen();
   WP.startAudio();
@@ -912,6 +930,7 @@ WP.frameDrawn = function (shots) {
   if (wpTest.firstFrameMs === null) {
     wpTest.firstFrameMs = performance.now();
     WP_MARK('wp:frame');
+    if (!WP.closed) WP.canvas.style.visibility = '';
     if (WP.drawnDirectly) {
       WP.redraw = true;
       WP.wake();
