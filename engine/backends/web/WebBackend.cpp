@@ -57,6 +57,10 @@ EM_JS(void, wp_js_upload, (int handle, int w, int h, const uint8_t* pixels), {
 });
 EM_JS(void, wp_js_release, (int handle), { WP.release(handle); });
 EM_JS(void, wp_js_show_controls, (const char* json), { WP.showControls(UTF8ToString(json)); });
+// x, y, width, height of each of n controls, the same as shown but for their places.
+EM_JS(void, wp_js_place_controls, (const float* rects, int n), {
+    WP.placeControls(HEAPF32.subarray(rects >> 2, (rects >> 2) + 4 * n), n);
+});
 EM_JS(void, wp_js_announce, (const char* text), { WP.announce(UTF8ToString(text)); });
 EM_JS(void, wp_js_text_language, (const char* tag), { document.documentElement.lang = UTF8ToString(tag); });
 EM_JS(void, wp_js_load_picture, (int handle, const char* source), { WP.loadPicture(handle, UTF8ToString(source)); });
@@ -239,6 +243,9 @@ struct WebBackend::Impl {
     // Where each frame differs from the one the canvas shows; only that region is drawn again.
     ChangedRegionFinder changes;
     long long regionFrames = 0;
+    // The controls the page's screen-reader layer shows.
+    std::vector<AccessibleControl> controlsShown;
+    bool controlsKnown = false;
 
     void Resize() {
         // Two sizes and the device pixel ratio, written by the page.
@@ -767,6 +774,22 @@ bool WebBackend::LoadsPictures() const {
 }
 
 void WebBackend::ShowControls(const std::vector<AccessibleControl>& controls) {
+    Impl& m = *impl_;
+    // Only their places changed (a list scrolled): the page moves its elements, nothing more.
+    const bool samePlaces = m.controlsKnown && controls.size() == m.controlsShown.size() &&
+                            std::equal(controls.begin(), controls.end(), m.controlsShown.begin(),
+                                       [](const AccessibleControl& a, const AccessibleControl& b) {
+                                           return a.name == b.name && a.role == b.role;
+                                       });
+    m.controlsShown = controls;
+    m.controlsKnown = true;
+    if (samePlaces) {
+        std::vector<float> rects;
+        rects.reserve(controls.size() * 4);
+        for (const auto& c : controls) rects.insert(rects.end(), {c.rect.x, c.rect.y, c.rect.width, c.rect.height});
+        wp_js_place_controls(rects.data(), static_cast<int>(controls.size()));
+        return;
+    }
     auto list = nlohmann::json::array();
     for (const auto& c : controls)
         list.push_back({c.name, c.rect.x, c.rect.y, c.rect.width, c.rect.height, static_cast<int>(c.role)});
