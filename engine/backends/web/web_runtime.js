@@ -57,7 +57,7 @@ wpTest.redraw = function (n) {
 // the last 20 frames drew (1: whole).
 wpTest.drawStats = function () {
   var region = WP.regionFrames || 0;
-  return { whole: (WP.frames || 0) - region, region: region, shares: (WP.shares || []).slice(-20) };
+  return { whole: (WP.frames || 0) - region, region: region, copied: WP.copiedFrames || 0, shares: (WP.shares || []).slice(-20) };
 };
 // When the first frame at or after time t (performance.now()) was drawn, 0 before there is one (the
 // bench's tap to the frame that shows it).
@@ -375,6 +375,25 @@ WP.beginRegion = function (x0, y0, x1, y1) {
 
 WP.endRegion = function () {
   WP.ctx.restore();
+};
+
+// A list scrolled by whole pixels: the canvas's pixels of (x0, y0, x1, y1) moved back by (dx, dy) are
+// copied onto it as they are (no smoothing; the canvas is opaque, so nothing blends).
+WP.shiftRegion = function (x0, y0, x1, y1, dx, dy) {
+  var ctx = WP.ctx;
+  var w = x1 - x0;
+  var h = y1 - y0;
+  if (w <= 0 || h <= 0) return;
+  ctx.save();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = 1;
+  ctx.imageSmoothingEnabled = false;
+  ctx.beginPath();
+  ctx.rect(x0, y0, w, h);
+  ctx.clip();
+  ctx.drawImage(WP.canvas, x0 - dx, y0 - dy, w, h, x0, y0, w, h);
+  ctx.restore();
+  WP.shifted = true;
 };
 
 WP.rgb = function (r, g, b) {
@@ -899,10 +918,13 @@ WP.fillTextBlock = function (ctx, lines, widths, widest, lineH, px, align, ox, o
 WP.frameDrawn = function (shots) {
   WP.frames = (WP.frames || 0) + 1;
   // The share of the canvas each of the last frames drew (1: whole), for the tests and the bench.
-  var share = WP.regionArea ? WP.regionArea / (WP.canvas.width * WP.canvas.height) : 1;
-  if (WP.regionArea) WP.regionFrames = (WP.regionFrames || 0) + 1;
+  var inPart = WP.regionArea || WP.shifted;
+  var share = inPart ? WP.regionArea / (WP.canvas.width * WP.canvas.height) : 1;
+  if (inPart) WP.regionFrames = (WP.regionFrames || 0) + 1;
+  if (WP.shifted) WP.copiedFrames = (WP.copiedFrames || 0) + 1;
   else WP.wholeFrame = WP.drawFrame;
   WP.regionArea = 0;
+  WP.shifted = false;
   WP.shares = WP.shares || [];
   WP.shares.push(+share.toFixed(4));
   if (WP.shares.length > 100) WP.shares.shift();
