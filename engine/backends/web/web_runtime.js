@@ -378,20 +378,28 @@ WP.endRegion = function () {
 };
 
 // A list scrolled by whole pixels: the canvas's pixels of (x0, y0, x1, y1) moved back by (dx, dy) are
-// copied onto it as they are (no smoothing; the canvas is opaque, so nothing blends).
+// copied onto it as they are (no smoothing; both canvases are opaque, so nothing blends). Through a
+// second canvas: Chromium draws a canvas onto itself three times as slowly, and a copy in bands costs
+// the canvas a flush for each. The second canvas goes when the loop sleeps.
 WP.shiftRegion = function (x0, y0, x1, y1, dx, dy) {
   var ctx = WP.ctx;
   var w = x1 - x0;
   var h = y1 - y0;
   if (w <= 0 || h <= 0) return;
+  var c = WP.shiftCanvas;
+  if (!c || c.width < w || c.height < h) {
+    c = WP.shiftCanvas = document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    WP.shiftCtx = c.getContext('2d', { alpha: false });
+  }
+  WP.shiftCtx.imageSmoothingEnabled = false;
+  WP.shiftCtx.drawImage(WP.canvas, x0 - dx, y0 - dy, w, h, 0, 0, w, h);
   ctx.save();
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalAlpha = 1;
   ctx.imageSmoothingEnabled = false;
-  ctx.beginPath();
-  ctx.rect(x0, y0, w, h);
-  ctx.clip();
-  ctx.drawImage(WP.canvas, x0 - dx, y0 - dy, w, h, x0, y0, w, h);
+  ctx.drawImage(c, 0, 0, w, h, x0, y0, w, h);
   ctx.restore();
   WP.shifted = true;
 };
@@ -1030,7 +1038,10 @@ WP.tick = function () {
   ++l.ticks;
   var next = Module._wp_web_frame();
   WP.schedule(next);
-  if (!l.raf) WP.trimCaches(WP.wholeFrame);
+  if (!l.raf) {
+    WP.trimCaches(WP.wholeFrame);
+    WP.shiftCanvas = null;
+  }
 };
 
 // seconds: 0 = the next refresh; more = a timer first; infinity = only an event wakes the loop;
