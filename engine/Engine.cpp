@@ -412,8 +412,15 @@ GameObject* Engine::Find(std::string_view nameOrPath) const {
 }
 
 void Engine::ForEachComponent(const std::function<void(Component&)>& fn) const {
-    auto list = const_cast<Engine*>(this)->Ordered();
-    std::sort(list.begin(), list.end(), [](const Component* a, const Component* b) { return a->seq_ < b->seq_; });
+    Engine& self = *const_cast<Engine*>(this);
+    // Sorted once per structural change; a copy is walked, as fn may add or destroy components.
+    if (self.bySeqVersion_ != structureVersion_) {
+        self.bySeq_ = self.Ordered();
+        std::sort(self.bySeq_.begin(), self.bySeq_.end(),
+                  [](const Component* a, const Component* b) { return a->seq_ < b->seq_; });
+        self.bySeqVersion_ = structureVersion_;
+    }
+    const std::vector<Component*> list = bySeq_;
     for (Component* c : list)
         if (!c->destroyed_) fn(*c);
 }
@@ -532,8 +539,25 @@ std::vector<RaycastHit2D> Engine::RaycastAll(Vector2 p) const {
 }
 
 RaycastHit2D Engine::Raycast(Vector2 p) const {
-    auto all = RaycastAll(p);
-    return all.empty() ? RaycastHit2D{} : all.front();
+    // The first of RaycastAll's order, found in one pass: taps and the controls list cast many a frame.
+    const_cast<Engine*>(this)->Ordered();
+    Collider2D* best = nullptr;
+    float bestZ = 0;
+    int bestOrder = 0;
+    for (Collider2D* col : colliders_) {
+        if (col->isDestroyed() || !col->isActiveAndEnabled() || !col->OverlapPoint(p)) continue;
+        const float z = col->transform().position().z;
+        const Renderer* r = col->gameObject()->GetComponent<Renderer>();
+        const int order = r ? r->sortingOrder : 0;
+        const bool before = !best || z < bestZ ||
+                            (z == bestZ && (order > bestOrder ||
+                                            (order == bestOrder && col->gameObject()->seq() > best->gameObject()->seq())));
+        if (!before) continue;
+        best = col;
+        bestZ = z;
+        bestOrder = order;
+    }
+    return RaycastHit2D{best};
 }
 
 namespace {

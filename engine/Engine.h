@@ -303,6 +303,8 @@ class Engine {
     unsigned long long pathsVersion_ = 1;
     unsigned long long hierarchyVersion_ = 1;
     std::vector<Component*> ordered_;
+    std::vector<Component*> bySeq_;  // ordered_ by creation, for ForEachComponent
+    unsigned long long bySeqVersion_ = 0;
     std::vector<Component*> frameList_;  // storage for the copies the Start and Update phases walk
     std::vector<class Renderer*> renderers_;
     std::vector<Camera*> cameras_;
