@@ -10,11 +10,14 @@ namespace engine {
 namespace {
 // The point in the collider's local frame, before scaling.
 Vector2 ToLocal(const Transform& t, Vector2 world, Vector3& scale) {
-    const Vector3 pos = t.position();
-    scale = t.lossyScale();
-    const float r = -t.eulerAngles().z * kDegToRad;
-    const float dx = world.x - pos.x, dy = world.y - pos.y;
-    return {dx * std::cos(r) - dy * std::sin(r), dx * std::sin(r) + dy * std::cos(r)};
+    // One walk up the tree for the place, scale and turn: a ray cast tests every collider.
+    const Transform::World w = t.WorldOf({0, 0, 0});
+    scale = w.scale;
+    const float r = -w.angleZ * kDegToRad;
+    const float dx = world.x - w.point.x, dy = world.y - w.point.y;
+    // Unturned (most are): cos 0 and sin 0 (keeping its sign) without the library calls.
+    const float c = r == 0 ? 1.0f : std::cos(r), s = r == 0 ? r : std::sin(r);
+    return {dx * c - dy * s, dx * s + dy * c};
 }
 }  // namespace
 

@@ -49,7 +49,8 @@ Button* ButtonAbove(GameObject* go) {
 
 std::optional<Control> ColliderControl(Engine& e, Camera& cam, BoxCollider2D& box) {
     if (!box.isActiveAndEnabled()) return std::nullopt;
-    const Vector3 c = box.transform().position(), s = box.transform().lossyScale();
+    const Transform::World world = box.transform().WorldOf({0, 0, 0});
+    const Vector3 c = world.point, s = world.scale;
     const float hw = box.size.x * std::abs(s.x) / 2, hh = box.size.y * std::abs(s.y) / 2;
     Vector2 corners[2];
     for (int i = 0; i < 2; ++i) {
