@@ -425,6 +425,20 @@ void Engine::ForEachComponent(const std::function<void(Component&)>& fn) const {
         if (!c->destroyed_) fn(*c);
 }
 
+const std::vector<Component*>& Engine::ComponentsOf(const void* type, bool (*is)(Component*)) const {
+    Engine& self = *const_cast<Engine*>(this);
+    auto it = std::find_if(self.ofType_.begin(), self.ofType_.end(), [&](const OfType& o) { return o.type == type; });
+    if (it == self.ofType_.end()) it = self.ofType_.insert(self.ofType_.end(), OfType{type, 0, {}});
+    if (it->version != structureVersion_) {
+        it->items.clear();
+        ForEachComponent([&](Component& c) {
+            if (is(&c)) it->items.push_back(&c);
+        });
+        it->version = structureVersion_;
+    }
+    return it->items;
+}
+
 // --- scenes ---------------------------------------------------------------------------------------------
 
 bool Engine::IsSceneName(std::string_view name) {

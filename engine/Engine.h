@@ -171,11 +171,12 @@ class Engine {
     /// Every live component of type T on an active object, in creation order.
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        // Each type's components are sorted out once per structural change: frames ask often.
+        static const char type = 0;
         std::vector<T*> out;
-        ForEachComponent([&](Component& c) {
-            if (auto* t = ComponentCast<T>(&c))
-                if (includeInactive || c.gameObject()->activeInHierarchy()) out.push_back(t);
-        });
+        for (Component* c : ComponentsOf(&type, [](Component* x) { return ComponentCast<T>(x) != nullptr; }))
+            if (!c->isDestroyed() && (includeInactive || c->gameObject()->activeInHierarchy()))
+                out.push_back(ComponentCast<T>(c));
         return out;
     }
 
@@ -305,6 +306,14 @@ class Engine {
     std::vector<Component*> ordered_;
     std::vector<Component*> bySeq_;  // ordered_ by creation, for ForEachComponent
     unsigned long long bySeqVersion_ = 0;
+    // The components of one type in creation order, as of a structure version (FindObjectsOfType).
+    struct OfType {
+        const void* type;
+        unsigned long long version;
+        std::vector<Component*> items;
+    };
+    std::vector<OfType> ofType_;
+    const std::vector<Component*>& ComponentsOf(const void* type, bool (*is)(Component*)) const;
     std::vector<Component*> frameList_;  // storage for the copies the Start and Update phases walk
     std::vector<class Renderer*> renderers_;
     std::vector<Camera*> cameras_;
