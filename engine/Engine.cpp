@@ -552,6 +552,21 @@ std::vector<RaycastHit2D> Engine::RaycastAll(Vector2 p) const {
     return out;
 }
 
+namespace {
+// RaycastAll's order: nearest (smallest z), then the higher sorting order, then the later object.
+bool HitsBefore(const Collider2D& a, float za, int orderA, const Collider2D* b, float zb, int orderB) {
+    if (!b) return true;
+    if (za != zb) return za < zb;
+    if (orderA != orderB) return orderA > orderB;
+    return a.gameObject()->seq() > b->gameObject()->seq();
+}
+
+int SortingOrderOf(const Collider2D& c) {
+    const Renderer* r = c.gameObject()->GetComponent<Renderer>();
+    return r ? r->sortingOrder : 0;
+}
+}  // namespace
+
 RaycastHit2D Engine::Raycast(Vector2 p) const {
     // The first of RaycastAll's order, found in one pass: taps and the controls list cast many a frame.
     const_cast<Engine*>(this)->Ordered();
@@ -559,19 +574,34 @@ RaycastHit2D Engine::Raycast(Vector2 p) const {
     float bestZ = 0;
     int bestOrder = 0;
     for (Collider2D* col : colliders_) {
-        if (col->isDestroyed() || !col->isActiveAndEnabled() || !col->OverlapPoint(p)) continue;
-        const float z = col->transform().position().z;
-        const Renderer* r = col->gameObject()->GetComponent<Renderer>();
-        const int order = r ? r->sortingOrder : 0;
-        const bool before = !best || z < bestZ ||
-                            (z == bestZ && (order > bestOrder ||
-                                            (order == bestOrder && col->gameObject()->seq() > best->gameObject()->seq())));
-        if (!before) continue;
+        if (col->isDestroyed() || !col->isActiveAndEnabled()) continue;
+        const ColliderPlace place = ColliderPlace::Of(col->transform());
+        if (!col->OverlapPointAt(place, p)) continue;
+        const int order = SortingOrderOf(*col);
+        if (!HitsBefore(*col, place.point.z, order, best, bestZ, bestOrder)) continue;
         best = col;
-        bestZ = z;
+        bestZ = place.point.z;
         bestOrder = order;
     }
     return RaycastHit2D{best};
+}
+
+Engine::RaycastBatch::RaycastBatch(const Engine& e) {
+    const_cast<Engine&>(e).Ordered();
+    for (Collider2D* col : e.colliders_)
+        if (!col->isDestroyed() && col->isActiveAndEnabled())
+            entries_.push_back({col, ColliderPlace::Of(col->transform()), SortingOrderOf(*col)});
+}
+
+RaycastHit2D Engine::RaycastBatch::At(Vector2 p) const {
+    const Entry* best = nullptr;
+    for (const Entry& e : entries_) {
+        if (!e.collider->OverlapPointAt(e.place, p)) continue;
+        if (best && !HitsBefore(*e.collider, e.place.point.z, e.order, best->collider, best->place.point.z, best->order))
+            continue;
+        best = &e;
+    }
+    return RaycastHit2D{best ? best->collider : nullptr};
 }
 
 namespace {

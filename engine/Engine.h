@@ -11,6 +11,7 @@
 #include "engine/Backend.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Physics2D.h"
 #include "engine/StringHash.h"
 #include "engine/Time.h"
 
@@ -192,6 +193,22 @@ class Engine {
     RaycastHit2D Raycast(Vector2 worldPoint) const;
     /// Every collider containing the point, nearest first.
     std::vector<RaycastHit2D> RaycastAll(Vector2 worldPoint) const;
+    /// Ray casts at many points against one state of the scene (nothing moves or changes between them,
+    /// as while a frame's controls are listed): the colliders and their places are taken once, and At(p)
+    /// gives what Raycast(p) gives.
+    class RaycastBatch {
+      public:
+        explicit RaycastBatch(const Engine& engine);
+        RaycastHit2D At(Vector2 worldPoint) const;
+
+      private:
+        struct Entry {
+            Collider2D* collider;
+            ColliderPlace place;
+            int order;
+        };
+        std::vector<Entry> entries_;
+    };
 
     // --- platform -------------------------------------------------------------------------------
     const std::string& dataDir() const { return options_.dataDir; }
