@@ -235,9 +235,19 @@ WP.prepareCanvas = function () {
   });
   // A new size is a new layout and a cleared canvas.
   window.addEventListener('resize', function () {
+    WP.sizeChanged = true;
     WP.redraw = true;
     WP.wake();
   });
+  // The canvas's own box may change without the window's (the page's style); where the browser
+  // cannot tell, its size is read every frame.
+  if (typeof ResizeObserver === 'function') {
+    new ResizeObserver(function () {
+      WP.sizeChanged = true;
+      WP.wake();
+    }).observe(c);
+    WP.sizeWatched = true;
+  }
   WP.resize();
   if (!WP.ctx) return;
   st.visibility = 'hidden';
@@ -276,9 +286,15 @@ WP.reducedMotion = function () {
   }
 };
 
+// The canvas's size is read only after something may have changed it: reading it makes the browser
+// lay the page out at once, which the frame before may have changed (the screen-reader layer).
+WP.sizeChanged = true;
 WP.resize = function () {
   var c = WP.canvas;
-  WP.dpr = window.devicePixelRatio || 1;
+  var dpr = window.devicePixelRatio || 1;
+  if (WP.sizeWatched && !WP.sizeChanged && dpr === WP.dpr) return;
+  WP.sizeChanged = false;
+  WP.dpr = dpr;
   var cw = c.clientWidth || window.innerWidth;
   var ch = c.clientHeight || window.innerHeight;
   var w = Math.max(1, Math.round(cw * WP.dpr));
