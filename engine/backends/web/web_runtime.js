@@ -1326,26 +1326,36 @@ WP.startAudio = function () {
     WP.error('Web: no Web Audio in this browser; the game runs silent');
     return;
   }
-  try {
-    // The larger output buffer of "playback" wakes the audio thread less than half as often (a
-    // playing tab's CPU falls from about 2.8 % to 1.1 %), for 13 ms more delay before a sound.
+  // The larger output buffer of "playback" wakes the audio thread less than half as often (a
+  // playing tab's CPU falls from about 2.8 % to 1.1 %), for 13 ms more delay before a sound. At the
+  // sounds' own rate (the build gives it when every file has one) the context renders no more
+  // samples than they hold and a decoded clip is no larger than its samples (the music at 22 kHz:
+  // 2.7 MB, not 5.4 at 44.1); the browser resamples the output to the device's rate.
+  var rate = (Module.wpFiles && Module.wpFiles.soundRate) || 0;
+  var options = rate ? [{ latencyHint: 'playback', sampleRate: rate }, { latencyHint: 'playback' }]
+                     : [{ latencyHint: 'playback' }];
+  for (var i = 0; i < options.length && !WP.audio; ++i) {
     try {
-      WP.audio = new Ctx({ latencyHint: 'playback' });
+      WP.audio = new Ctx(options[i]);
     } catch (e) {
-      WP.audio = new Ctx();
+      // the next choice
     }
+  }
+  try {
+    if (!WP.audio) WP.audio = new Ctx();
   } catch (e) {
     WP.error('Web: audio cannot start (' + e + '); the game runs silent');
     return;
   }
-  // Every clip is decoded ahead, so none is decoded at the moment it should sound. The build's
-  // sounds are files of their own, fetched once the first frame is drawn (the frames before it need
-  // none); a data folder that holds them is read now.
+  // Every clip is decoded ahead, so none is decoded at the moment it should sound; the music only
+  // when it first plays (switched off, it is never held). The build's sounds are files of their own,
+  // fetched once the first frame is drawn (the frames before it need none); a data folder that holds
+  // them is read now.
   var files = Module.wpFiles && Module.wpFiles.sounds;
   if (files) {
     WP.afterFirstFrame = function () {
       Object.keys(files).forEach(function (rel) {
-        WP.decode((WP.dataDir || '/data') + '/' + rel);
+        if (!/^music\//.test(rel)) WP.decode((WP.dataDir || '/data') + '/' + rel);
       });
     };
     return;
@@ -1490,6 +1500,13 @@ WP.stop = function (id) {
     } catch (e) {}
   }
   WP.voices.delete(id);
+  // A loop stops when the player switches it off: its decoded samples (megabytes for the music) go,
+  // and are decoded again from the cached file if it is switched on.
+  var inUse = false;
+  WP.voices.forEach(function (o) {
+    if (o.path === v.path) inUse = true;
+  });
+  if (v.loop && !inUse) WP.buffers.delete(v.path);
   WP.restAudio();
 };
 
