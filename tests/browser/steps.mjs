@@ -169,6 +169,8 @@ export const steps = [
       const off = await music();
       assert.deepEqual([off.decoded, off.playing], [false, false], JSON.stringify(off));
       assert.equal((await t.game.settings()).music, 0);
+      // With nothing to play, the loops' context (its own, with a longer buffer) rests.
+      await t.page.waitFor(() => Module.WP.loopAudio !== Module.WP.audio && Module.WP.loopAudio.state === 'suspended', null, 5000);
       await t.game.tapObject('MENU/musicButton');
       await t.page.waitFor(() => [...Module.WP.voices.values()].some((v) => v.loop && v.src), null, 10000);
       assert.equal((await t.game.settings()).music, 1);
