@@ -186,9 +186,14 @@ function descendants(rootPid, tabOnly = true) {
   return out;
 }
 
-// Private memory (MB) of the largest renderer process of the browser.
-function rendererPrivateMB(rootPid) {
-  let best = 0;
+// The largest renderer process of the browser, by private memory (MB): the pages of its memory that
+// no other process maps, written ones and the clean pages of files (the browser's own code, fonts)
+// read by it alone, which count as shared while another Chromium on the machine maps them too, so
+// this figure moves by several MB with what else runs. Beside it, what Chromium itself calls the
+// private footprint on Linux (anonymous resident memory and swap: its heaps, canvases, decoded
+// pictures and sounds, whatever else runs), and the service worker threads running in it.
+function largestRenderer(rootPid) {
+  let best = {privateMB: 0, footprintMB: 0, serviceWorkers: 0};
   for (const pid of descendants(rootPid)) {
     let cmd = '';
     try {
@@ -201,10 +206,32 @@ function rendererPrivateMB(rootPid) {
       const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
       let kb = 0;
       for (const m of rollup.matchAll(/^Private_(?:Clean|Dirty):\s+(\d+) kB/gm)) kb += Number(m[1]);
-      best = Math.max(best, kb / 1024);
+      if (kb / 1024 <= best.privateMB) continue;
+      const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+      const field = (k) => Number((new RegExp(`^${k}:\\s+(\\d+) kB`, 'm').exec(status) || [0, 0])[1]);
+      const workers = fs.readdirSync(`/proc/${pid}/task`).filter((t) => {
+        try {
+          return fs.readFileSync(`/proc/${pid}/task/${t}/comm`, 'utf8').startsWith('ServiceWorker');
+        } catch (e) {
+          return false;
+        }
+      }).length;
+      best = {privateMB: kb / 1024, footprintMB: (field('RssAnon') + field('VmSwap')) / 1024, serviceWorkers: workers};
     } catch (e) {}
   }
   return best;
+}
+
+// Chromium processes on the machine that are not this bench's browser (another run, a test).
+function otherChromiums(rootPid) {
+  const ours = new Set(descendants(rootPid, false).map(Number));
+  return fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d) && !ours.has(Number(d))).filter((d) => {
+    try {
+      return /chrom/.test(fs.readFileSync(`/proc/${d}/cmdline`, 'utf8').split('\0')[0]);
+    } catch (e) {
+      return false;
+    }
+  }).length;
 }
 
 // Memory is compared as the pages hold it: the garbage of the frames just drawn, which the next
@@ -594,7 +621,7 @@ async function main() {
     await asleep(page);
     await settle(pageCdp);
   }
-  const gameMemory = rendererPrivateMB(pid);
+  const gameMemory = largestRenderer(pid);
   const gameParts = pageCdp ? await gameMemoryParts(page, pageCdp) : {};
   // Word blocks, a finger held mid-drag on the board.
   await page.evaluate(() => history.back());
@@ -636,7 +663,7 @@ async function main() {
     await fl.page.waitForFunction(() => window.floor && window.floor.firstFrameMs !== null);
     await sleep(1000);
     if (wanted('memory')) await settle(fl.cdp);
-    const floorMemory = rendererPrivateMB(pid);
+    const floorMemory = largestRenderer(pid);
     await fl.slow(CPU_SLOWDOWN);
     const floorFrame = wanted('frame') ? await changingFrames(fl.page, (n) => window.floor.redraw(n)) : NaN;
     const tapFloor = wanted('tap') ? await tapToFrame(fl.page, 195, 422, (down) => (window.floor.drawnAt >= down ? window.floor.drawnAt : 0), 6) : NaN;
@@ -646,7 +673,14 @@ async function main() {
                  ...(f.framesWhole === undefined ? {} : {scriptMs: f.scriptMs, framesWhole: f.framesWhole,
                                                          framesInPart: f.framesInPart})});
     if (wanted('tap')) row('tap', {ratio: tapGame / tapFloor, gameMs: tapGame, floorMs: tapFloor});
-    if (wanted('memory')) row('memory', {ratio: gameMemory / floorMemory, gameMB: gameMemory, floorMB: floorMemory, ...gameParts});
+    if (wanted('memory')) {
+      row('memory', {ratio: gameMemory.privateMB / floorMemory.privateMB, gameMB: gameMemory.privateMB,
+                     floorMB: floorMemory.privateMB, footprintRatio: gameMemory.footprintMB / floorMemory.footprintMB,
+                     gameFootprintMB: gameMemory.footprintMB, floorFootprintMB: floorMemory.footprintMB,
+                     serviceWorkerRunning: gameMemory.serviceWorkers, ...gameParts});
+      const others = otherChromiums(pid);
+      if (others) note(`memory: ${others} other Chromium processes run on this machine; file pages they share with ours count as shared`);
+    }
   }
   }
   await browser.close();
