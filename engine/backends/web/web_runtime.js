@@ -57,7 +57,7 @@ wpTest.redraw = function (n) {
 // the last 20 frames drew (1: whole).
 wpTest.drawStats = function () {
   var region = WP.regionFrames || 0;
-  return { whole: (WP.frames || 0) - region, region: region, shares: (WP.shares || []).slice(-20) };
+  return { whole: (WP.frames || 0) - region, region: region, copied: WP.copiedFrames || 0, shares: (WP.shares || []).slice(-20) };
 };
 // When the first frame at or after time t (performance.now()) was drawn, 0 before there is one (the
 // bench's tap to the frame that shows it).
@@ -191,8 +191,13 @@ WP.startSteps.push(function () {
 
 // --- canvas ---------------------------------------------------------------------------------------
 
-WP.init = function () {
-  WP_MARK('wp:init');
+// The canvas and its context, sized to the page. A start step makes them while the wasm still
+// compiles: the first use of a canvas's new drawing memory costs as much as a frame (some 60 ms at
+// 4x for a phone's screen), which the first frame paid. Until the first frame the canvas is hidden:
+// the loading screen stays as it was (an opaque canvas is black), and the browser copies no canvas
+// to the screen at each of its frames (as costly again).
+WP.prepareCanvas = function () {
+  if (WP.canvas) return;
   var c = Module.canvas || document.getElementById('canvas');
   if (!c) {
     c = document.createElement('canvas');
@@ -230,9 +235,32 @@ WP.init = function () {
   });
   // A new size is a new layout and a cleared canvas.
   window.addEventListener('resize', function () {
+    WP.sizeChanged = true;
     WP.redraw = true;
     WP.wake();
   });
+  // The canvas's own box may change without the window's (the page's style); where the browser
+  // cannot tell, its size is read every frame.
+  if (typeof ResizeObserver === 'function') {
+    new ResizeObserver(function () {
+      WP.sizeChanged = true;
+      WP.wake();
+    }).observe(c);
+    WP.sizeWatched = true;
+  }
+  WP.resize();
+  if (!WP.ctx) return;
+  st.visibility = 'hidden';
+  WP.ctx.setTransform(1, 0, 0, 1, 0, 0);
+};
+WP.startSteps.push(function () {
+  // A task of its own, after the steps that only start a fetch or a read.
+  setTimeout(WP.prepareCanvas, 0);
+});
+
+WP.init = function () {
+  WP_MARK('wp:init');
+  WP.prepareCanvas();
   WP.resize();
   WP.listen();
   WP.startAudio();
@@ -258,9 +286,15 @@ WP.reducedMotion = function () {
   }
 };
 
+// The canvas's size is read only after something may have changed it: reading it makes the browser
+// lay the page out at once, which the frame before may have changed (the screen-reader layer).
+WP.sizeChanged = true;
 WP.resize = function () {
   var c = WP.canvas;
-  WP.dpr = window.devicePixelRatio || 1;
+  var dpr = window.devicePixelRatio || 1;
+  if (WP.sizeWatched && !WP.sizeChanged && dpr === WP.dpr) return;
+  WP.sizeChanged = false;
+  WP.dpr = dpr;
   var cw = c.clientWidth || window.innerWidth;
   var ch = c.clientHeight || window.innerHeight;
   var w = Math.max(1, Math.round(cw * WP.dpr));
@@ -268,6 +302,7 @@ WP.resize = function () {
   if (c.width !== w || c.height !== h) {
     c.width = w;
     c.height = h;
+    WP.replaceControls();
   }
 };
 
@@ -374,6 +409,33 @@ WP.beginRegion = function (x0, y0, x1, y1) {
 
 WP.endRegion = function () {
   WP.ctx.restore();
+};
+
+// A list scrolled by whole pixels: the canvas's pixels of (x0, y0, x1, y1) moved back by (dx, dy) are
+// copied onto it as they are (no smoothing; both canvases are opaque, so nothing blends). Through a
+// second canvas: Chromium draws a canvas onto itself three times as slowly, and a copy in bands costs
+// the canvas a flush for each. The second canvas goes when the loop sleeps.
+WP.shiftRegion = function (x0, y0, x1, y1, dx, dy) {
+  var ctx = WP.ctx;
+  var w = x1 - x0;
+  var h = y1 - y0;
+  if (w <= 0 || h <= 0) return;
+  var c = WP.shiftCanvas;
+  if (!c || c.width < w || c.height < h) {
+    c = WP.shiftCanvas = document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    WP.shiftCtx = c.getContext('2d', { alpha: false });
+  }
+  WP.shiftCtx.imageSmoothingEnabled = false;
+  WP.shiftCtx.drawImage(WP.canvas, x0 - dx, y0 - dy, w, h, 0, 0, w, h);
+  ctx.save();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = 1;
+  ctx.imageSmoothingEnabled = false;
+  ctx.drawImage(c, 0, 0, w, h, x0, y0, w, h);
+  ctx.restore();
+  WP.shifted = true;
 };
 
 WP.rgb = function (r, g, b) {
@@ -898,10 +960,13 @@ WP.fillTextBlock = function (ctx, lines, widths, widest, lineH, px, align, ox, o
 WP.frameDrawn = function (shots) {
   WP.frames = (WP.frames || 0) + 1;
   // The share of the canvas each of the last frames drew (1: whole), for the tests and the bench.
-  var share = WP.regionArea ? WP.regionArea / (WP.canvas.width * WP.canvas.height) : 1;
-  if (WP.regionArea) WP.regionFrames = (WP.regionFrames || 0) + 1;
+  var inPart = WP.regionArea || WP.shifted;
+  var share = inPart ? WP.regionArea / (WP.canvas.width * WP.canvas.height) : 1;
+  if (inPart) WP.regionFrames = (WP.regionFrames || 0) + 1;
+  if (WP.shifted) WP.copiedFrames = (WP.copiedFrames || 0) + 1;
   else WP.wholeFrame = WP.drawFrame;
   WP.regionArea = 0;
+  WP.shifted = false;
   WP.shares = WP.shares || [];
   WP.shares.push(+share.toFixed(4));
   if (WP.shares.length > 100) WP.shares.shift();
@@ -912,6 +977,7 @@ WP.frameDrawn = function (shots) {
   if (wpTest.firstFrameMs === null) {
     wpTest.firstFrameMs = performance.now();
     WP_MARK('wp:frame');
+    if (!WP.closed) WP.canvas.style.visibility = '';
     if (WP.drawnDirectly) {
       WP.redraw = true;
       WP.wake();
@@ -1007,7 +1073,10 @@ WP.tick = function () {
   ++l.ticks;
   var next = Module._wp_web_frame();
   WP.schedule(next);
-  if (!l.raf) WP.trimCaches(WP.wholeFrame);
+  if (!l.raf) {
+    WP.trimCaches(WP.wholeFrame);
+    WP.shiftCanvas = null;
+  }
 };
 
 // seconds: 0 = the next refresh; more = a timer first; infinity = only an event wakes the loop;
@@ -1083,11 +1152,15 @@ WP.controlLayerOf = function () {
   return layer;
 };
 
+// Drawn by the canvas: an element is there for its name and place, in the page's own colours. Its
+// place is a transform, so that moving it (a list scrolled) lays nothing out again.
+WP.CONTROL_STYLE =
+  'position:fixed;left:0;top:0;margin:0;padding:0;border:0;opacity:0;pointer-events:none;overflow:hidden;' +
+  'color:#000;background:#fff;font:12px sans-serif;transform-origin:0 0;';
+
 WP.showControls = function (json) {
   var list = JSON.parse(json);
   var layer = WP.controlLayerOf();
-  var box = WP.canvas.getBoundingClientRect();
-  var k = WP.canvas.width ? box.width / WP.canvas.width : 1;
   while (layer.children.length > list.length) layer.removeChild(layer.lastChild);
   list.forEach(function (c, i) {
     var role = c[5] || 0;
@@ -1099,6 +1172,7 @@ WP.showControls = function (json) {
     }
     if (!b) {
       b = document.createElement(tag);
+      b.style.cssText = WP.CONTROL_STYLE;
       if (tag === 'button') {
         b.type = 'button';
         b.tabIndex = -1;
@@ -1111,19 +1185,72 @@ WP.showControls = function (json) {
       }
       layer.insertBefore(b, layer.children[i] || null);
     }
-    b.dataset.index = String(i);
+    if (b.dataset.index !== String(i)) b.dataset.index = String(i);
     if (b.textContent !== c[0]) b.textContent = c[0];
     if (tag === 'button') {
       if (role === 1) b.setAttribute('aria-disabled', 'true');
       else b.removeAttribute('aria-disabled');
     }
-    // Drawn by the canvas: the element is there for its name and place, in the page's own colours.
-    b.style.cssText =
-      'position:fixed;margin:0;padding:0;border:0;opacity:0;pointer-events:none;overflow:hidden;' +
-      'color:#000;background:#fff;font:12px sans-serif;' +
-      'left:' + (box.left + c[1] * k) + 'px;top:' + (box.top + c[2] * k) + 'px;' +
-      'width:' + c[3] * k + 'px;height:' + c[4] * k + 'px;';
+    WP.placeControl(b, c[1], c[2], c[3], c[4]);
   });
+};
+
+// Only the controls' places changed (the same names and roles as shown): rects holds x, y, width and
+// height in canvas pixels for each, in the layer's order.
+WP.placeControls = function (rects, n) {
+  var layer = WP.controlLayerOf();
+  if (layer.children.length !== n) {
+    WP.error('Web: the screen-reader layer holds ' + layer.children.length + ' elements for ' + n + ' controls; not moved');
+    return;
+  }
+  for (var i = 0; i < n; ++i)
+    WP.placeControl(layer.children[i], rects[4 * i], rects[4 * i + 1], rects[4 * i + 2], rects[4 * i + 3]);
+};
+
+// Writes an element's place (canvas pixels) only where it changed, and reads no layout: the canvas's
+// box is read once for each new size.
+WP.placeControl = function (b, x, y, w, h) {
+  var box = WP.canvasBox();
+  var k = WP.canvas.width ? box.width / WP.canvas.width : 1;
+  var p = b.wpPlace;
+  if (!p) p = b.wpPlace = [NaN, NaN, NaN, NaN, NaN, NaN, NaN];
+  p[0] = x;
+  p[1] = y;
+  p[2] = w;
+  p[3] = h;
+  var t = 'translate(' + (box.left + x * k) + 'px,' + (box.top + y * k) + 'px)';
+  if (p[4] !== t) b.style.transform = p[4] = t;
+  if (p[5] !== w * k) b.style.width = (p[5] = w * k) + 'px';
+  if (p[6] !== h * k) b.style.height = (p[6] = h * k) + 'px';
+};
+
+// The layer's elements stand where the canvas shows their controls, after the canvas's box or size changed.
+WP.replaceControls = function () {
+  var layer = WP.controlLayer;
+  if (!layer) return;
+  for (var i = 0; i < layer.children.length; ++i) {
+    var p = layer.children[i].wpPlace;
+    if (p) WP.placeControl(layer.children[i], p[0], p[1], p[2], p[3]);
+  }
+};
+
+// The canvas's box on the page, read once after each change of size (a read after the frame wrote the
+// page's elements would lay the page out again at once).
+WP.canvasBox = function () {
+  if (WP.box) return WP.box;
+  var r = WP.canvas.getBoundingClientRect();
+  WP.box = { left: r.left, top: r.top, width: r.width, height: r.height };
+  if (!WP.boxWatched) {
+    WP.boxWatched = true;
+    var changed = function () {
+      WP.box = null;
+      WP.replaceControls();
+    };
+    window.addEventListener('resize', changed);
+    window.addEventListener('scroll', changed, { passive: true });
+    if (typeof ResizeObserver === 'function') new ResizeObserver(changed).observe(WP.canvas);
+  }
+  return WP.box;
 };
 
 // A polite live region for what the player would otherwise only see (a solve, a wrong answer, a
@@ -1152,7 +1279,7 @@ WP.announce = function (text) {
 
 WP.point = function (e) {
   var c = WP.canvas;
-  var box = c.getBoundingClientRect();
+  var box = WP.canvasBox();
   var sx = box.width ? c.width / box.width : 1;
   var sy = box.height ? c.height / box.height : 1;
   return [(e.clientX - box.left) * sx, c.height - (e.clientY - box.top) * sy];
