@@ -11,23 +11,29 @@ const HASHED = /\.[0-9a-f]{10}\.[a-z0-9]+$/;
 const urlOf = (f) => new URL(f, self.location).href;
 const WANTED = new Set(FILES.map(urlOf));
 
-// One network fetch per file at a time. Its body streams into the cache; a page's own request gets
-// a copy alongside it (both copies are read as they arrive, so neither piles up in memory), and a page
-// asking for a file that the fill is fetching waits for it and reads it from the cache.
-const inflight = new Map();  // url -> the cache.put under way
-const fromCache = async (url) => (await (await caches.open(CACHE)).match(url)) || fetch(url);
-function fetchOnce(url, forPage) {
-  const pending = inflight.get(url);
-  if (pending) return forPage ? pending.then(() => fromCache(url)) : pending;
-  const response = fetch(url);
-  const stored = response
-    .then(async (r) => {
-      if (r.ok) await (await caches.open(CACHE)).put(url, forPage ? r.clone() : r);
-    })
-    .finally(() => inflight.delete(url));
-  inflight.set(url, stored.catch(() => {}));
-  return forPage ? response : stored;
+// One network fetch per file at a time, its body streamed into the cache as it arrives (no copy of it
+// is left unread in the worker's memory). A page asking for such a file gets it from the cache once it
+// is in: a copy streamed to the page alongside the cache's sometimes never reached the cache, and the
+// fill waited for it for ever (the page's late font, on a slow link).
+const inflight = new Map();  // url -> the fetch and cache.put under way: null once stored, else the response
+function fetchOnce(url) {
+  let pending = inflight.get(url);
+  if (!pending) {
+    pending = fetch(url)
+      .then(async (r) => {
+        if (!r.ok) return r;
+        await (await caches.open(CACHE)).put(url, r);
+        return null;
+      })
+      .finally(() => inflight.delete(url));
+    inflight.set(url, pending);
+  }
+  return pending;
 }
+const forPage = (url) =>
+  fetchOnce(url).then(
+    async (r) => (r ? r.clone() : (await (await caches.open(CACHE)).match(url)) || fetch(url)),
+    () => fetch(url));
 
 // The address the page was opened at, when it is this folder's page (perhaps with parameters): the
 // browser's cache holds the page under that address, so the page is not downloaded a second time.
@@ -61,7 +67,7 @@ async function fill(page) {
       if (response.ok) await cache.put(f, response);
       return;
     }
-    await fetchOnce(urlOf(f), false);
+    await fetchOnce(urlOf(f));
   };
   await Promise.all([1, 2, 3, 4].map(async () => {
     while (queue.length) await one(queue.shift());
@@ -102,6 +108,6 @@ self.addEventListener('fetch', (event) => {
       cache.match(isPage ? './' : request, {ignoreSearch: isPage}).then((hit) => {
         if (hit) return hit;
         const url = request.url.split('#')[0];
-        return !isPage && WANTED.has(url) ? fetchOnce(url, true) : fetch(request);
+        return !isPage && WANTED.has(url) ? forPage(url) : fetch(request);
       })));
 });
