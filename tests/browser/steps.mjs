@@ -88,13 +88,14 @@ const lines = (log, text) => log.filter((l) => l.includes(text));
 
 // After `play` (what a player does), the frames drawn only where they changed left the canvas as a
 // whole frame draws it; with `part`, at least one of them was such a frame (a change over most of the
-// page, a fade over all of it, is drawn whole).
-async function regionLikeWhole(t, what, play, {part = true, before = null} = {}) {
+// page, a fade over all of it, is drawn whole); with `copied`, one of them copied a scrolled list.
+async function regionLikeWhole(t, what, play, {part = true, copied = false, before = null} = {}) {
   before = before || await t.game.hook(() => window.wpTest.drawStats());
   await play();
   const r = await t.game.sameAsWhole();
   (t.figures.regionFrames = t.figures.regionFrames || {})[what] = r;
   if (part) assert.ok(r.region > before.region, `${what}: no frame was drawn in part (${JSON.stringify(r)})`);
+  if (copied) assert.ok(r.copied > before.copied, `${what}: no frame copied the list (${JSON.stringify(r)})`);
   // Two whole frames that differ themselves say nothing of the region.
   // Edges a few levels apart are an item drawn another way (directly, or from its cached picture); a
   // picture left behind or cut off differs by far more.
@@ -149,6 +150,35 @@ export const steps = [
     },
   },
   {
+    // The audio code is the runtime's own, the same in every engine.
+    name: 'the music switched off lets go of its decoded samples, and plays again when switched on',
+    engines: ['chromium'],
+    async run(t) {
+      const music = () => t.game.hook(() => {
+        const WP = Module.WP;
+        const key = [...WP.buffers.keys()].find((k) => /\/music\//.test(k));
+        const voice = [...WP.voices.values()].find((v) => v.loop);
+        return {decoded: !!(key && WP.buffers.get(key).buffer), playing: !!(voice && voice.src),
+                rate: WP.audio.sampleRate, soundRate: Module.wpFiles.soundRate};
+      });
+      await t.page.waitFor(() => [...Module.WP.buffers.values()].some((e) => e.buffer && e.buffer.duration > 10), null, 10000);
+      const on = await music();
+      // The build's sounds are all of one rate, which the context renders at.
+      assert.ok(on.soundRate > 0, JSON.stringify(on));
+      assert.equal(on.rate, on.soundRate, JSON.stringify(on));
+      await t.game.tapObject('MENU/musicButton');
+      const off = await music();
+      assert.deepEqual([off.decoded, off.playing], [false, false], JSON.stringify(off));
+      assert.equal((await t.game.settings()).music, 0);
+      // With nothing to play, the loops' context (its own, with a longer buffer) rests.
+      await t.page.waitFor(() => Module.WP.loopAudio !== Module.WP.audio && Module.WP.loopAudio.state === 'suspended', null, 5000);
+      await t.game.tapObject('MENU/musicButton');
+      await t.page.waitFor(() => [...Module.WP.voices.values()].some((v) => v.loop && v.src), null, 10000);
+      assert.equal((await t.game.settings()).music, 1);
+      assert.deepEqual(await t.game.engineErrors(), []);
+    },
+  },
+  {
     name: 'play leads to the categories',
     async run(t) {
       await t.game.tapObject('buttonPlay');
@@ -161,17 +191,46 @@ export const steps = [
     },
   },
   {
+    // The copy of a scrolled list is the browser's own drawing of the canvas onto itself: in every engine.
     name: 'the categories drawn where they changed are drawn as whole: the list scrolled by a finger',
-    engines: ['chromium'],
     async run(t) {
       const list = await t.game.rectOf('CATEGORY_SELECTION/Canvas/Mask');
       const x = list.x + list.width / 2;
       const y = list.y + list.height / 2;
-      // The rows move under most of the page: drawn whole.
+      // The screen-reader layer's elements, by name: where each stands on the page.
+      const layer = () => t.game.hook(() => [...document.querySelectorAll('#wordpuzzle-controls > *')].map((e) => {
+        const b = e.getBoundingClientRect();
+        return [e.textContent, b.x, b.y, b.width, b.height];
+      }));
+      await t.game.page.waitFor(() => window.wpTest.asleep(), null, 10000);
+      const rowsOf = () => t.game.hook(() => window.wpTest.childRects('CATEGORY_SELECTION/Canvas/Mask/ScrollRect/Levels_Container'));
+      const rowsBefore = await rowsOf();
+      const shown = await layer();
+      // The rows move under most of the page: copied where they moved, the strip they uncover drawn.
       await regionLikeWhole(t, 'categories scrolled up', () => t.game.drag([{x, y}, {x, y: y - 40}, {x, y: y - 80}]),
-                            {part: false});
+                            {copied: true});
+      // The layer's elements for whole rows in view stand on their rows after the list moved, and
+      // those above the list stayed (a row cut by the list's edge stands for what of it is drawn).
+      const rowsAfter = await rowsOf();
+      const now = new Map((await layer()).map((e) => [e[0], e]));
+      const inList = (e) => e[2] >= list.y && e[2] + e[4] <= list.y + list.height;
+      const above = (e) => e[2] + e[4] <= list.y;
+      const near = (a, b) => Math.abs(a - b) < 0.5;
+      let rows = 0;
+      for (const e of shown) {
+        const n = now.get(e[0]);
+        if (!n) continue;
+        const r = rowsBefore.findIndex((q) => near(q.y, e[2]) && near(q.height, e[4]));
+        if (r >= 0 && inList(e) && inList(n) && near(n[4], e[4])) {
+          assert.ok(near(n[2], rowsAfter[r].y), `the layer's "${e[0]}" stands at ${n[2]}, its row at ${rowsAfter[r].y}`);
+          if (!near(n[2], e[2])) ++rows;
+        } else if (above(e) && above(n)) {
+          assert.ok(near(n[2], e[2]), `the layer's "${e[0]}", above the list, moved from ${e[2]} to ${n[2]}`);
+        }
+      }
+      assert.ok(rows > 0, 'no element of the layer moved with its row');
       await regionLikeWhole(t, 'categories scrolled back', () => t.game.drag([{x, y: y - 80}, {x, y: y - 40}, {x, y: y + 40}]),
-                            {part: false});
+                            {copied: true});
     },
   },
   {

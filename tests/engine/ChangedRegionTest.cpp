@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include "engine/Texture.h"
 
 using namespace engine;
 
@@ -206,3 +210,208 @@ TEST(ChangedRegion, ManyChangesMergeAndBadNumbersCountAsTheirPass) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small raster of what a backend draws, enough to tell where pixels differ: each pixel whose centre
+// an item covers takes a value of the item's colour, and where its pixels are not the same along a
+// move (a picture's or a text's own pixels, a rounded corner) the place within the item too.
+struct Raster {
+    int w = kW, h = kH;
+    std::vector<uint32_t> px = std::vector<uint32_t>(static_cast<size_t>(kW) * kH, 0);
+    // Items whose pixels depend on where on the screen they stand (a backend's rounding of places).
+    std::function<bool(const DrawItem&)> placedAlone = [](const DrawItem&) { return false; };
+
+    uint32_t ValueOf(const DrawItem& item, float x, float y) const {
+        if (placedAlone(item)) return static_cast<uint32_t>(std::floor(y)) * 31u + 0xa10e;
+        uint32_t v = static_cast<uint32_t>(item.color.r * 255) * 65536u + static_cast<uint32_t>(item.color.g * 255) * 256u +
+                     static_cast<uint32_t>(item.color.b * 255) + 1;
+        const float l = item.center.x - item.size.x / 2, t = item.center.y - item.size.y / 2;
+        const auto local = [&] { return static_cast<uint32_t>(std::floor(x - l)) * 7919u + static_cast<uint32_t>(std::floor(y - t)) * 104729u; };
+        if (item.texture || item.kind == DrawItem::Kind::Text) return v ^ local();
+        const float rr = item.cornerRadius;
+        if (rr >= 0.5f && (x - l < rr || l + item.size.x - x < rr) && (y - t < rr || t + item.size.y - y < rr))
+            return v ^ local();  // a corner
+        return v;
+    }
+
+    // Paints the list's pixels inside `only` (all of them when empty): each pixel whose centre lies in
+    // the item, its mask and its pass.
+    void Paint(const DrawList& list, PixelRect only = {}) {
+        if (only.empty()) only = {0, 0, w, h};
+        const auto fill = [&](float x0, float y0, float x1, float y1, auto value) {
+            const int c0 = std::max(only.x0, static_cast<int>(std::ceil(x0 - 0.5f)));
+            const int r0 = std::max(only.y0, static_cast<int>(std::ceil(y0 - 0.5f)));
+            const int c1 = std::min(only.x1, static_cast<int>(std::ceil(x1 - 0.5f)));
+            const int r1 = std::min(only.y1, static_cast<int>(std::ceil(y1 - 0.5f)));
+            for (int y = r0; y < r1; ++y)
+                for (int x = c0; x < c1; ++x)
+                    px[static_cast<size_t>(y) * w + x] = value(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+        };
+        fill(0, 0, static_cast<float>(w), static_cast<float>(h), [](float, float) { return 0u; });
+        for (const DrawPass& pass : list.passes) {
+            const Rect& vp = pass.viewport;
+            const float vx0 = std::round(vp.x), vy0 = std::round(vp.y);
+            const float vx1 = std::round(vp.x + vp.width), vy1 = std::round(vp.y + vp.height);
+            if (pass.clear) fill(vx0, vy0, vx1, vy1, [](float, float) { return 0xc1ea7u; });
+            for (const DrawItem& item : pass.items) {
+                if (!(item.color.a > 0)) continue;
+                float x0 = std::max(vx0, item.center.x - item.size.x / 2), y0 = std::max(vy0, item.center.y - item.size.y / 2);
+                float x1 = std::min(vx1, item.center.x + item.size.x / 2), y1 = std::min(vy1, item.center.y + item.size.y / 2);
+                if (item.clipped) {
+                    x0 = std::max(x0, std::floor(item.clip.x));
+                    y0 = std::max(y0, std::floor(item.clip.y));
+                    x1 = std::min(x1, std::floor(item.clip.x) + std::ceil(item.clip.width));
+                    y1 = std::min(y1, std::floor(item.clip.y) + std::ceil(item.clip.height));
+                }
+                fill(x0, y0, x1, y1, [&](float x, float y) { return ValueOf(item, x, y); });
+            }
+        }
+    }
+
+    // What a backend does with a region: the copy first, then each rectangle drawn again.
+    void Apply(const ChangedRegion& region, const DrawList& now) {
+        if (region.whole) return Paint(now);
+        if (!region.shifted.empty()) {
+            const std::vector<uint32_t> was = px;
+            for (int y = region.shifted.y0; y < region.shifted.y1; ++y)
+                for (int x = region.shifted.x0; x < region.shifted.x1; ++x)
+                    px[static_cast<size_t>(y) * w + x] = was[static_cast<size_t>(y - region.dy) * w + (x - region.dx)];
+        }
+        for (const PixelRect& r : region.rects) Paint(now, r);
+    }
+};
+
+DrawItem Rounded(DrawItem item, float radius) {
+    item.cornerRadius = radius;
+    return item;
+}
+
+DrawItem Shifted(DrawItem item, float dx, float dy) {
+    item.center.x += dx;
+    item.center.y += dy;
+    return item;
+}
+
+}  // namespace
+
+// A list scrolled under its mask: where every row moved by the same whole pixels over a plain panel,
+// the region copies the mask's pixels by that offset and draws the strip uncovered and whatever else
+// changed; the canvas so made matches the new frame drawn whole, pixel for pixel, in every case,
+// copied or not.
+TEST(ChangedRegion, AScrolledListIsCopiedAndTheRestDrawnToTheSamePixels) {
+    const Rect mask{0, 200, 400, 400};
+    const DrawItem panel = Rounded(Box(0, 200, 400, 600, {1, 1, 1, 1}), 10);
+    const auto rows = [&](float dx, float dy, int first = 0, int count = 8) {
+        std::vector<DrawItem> items;
+        for (int k = first; k < first + count; ++k) {
+            const float y = 180.0f + 60.0f * static_cast<float>(k);
+            items.push_back(Shifted(Masked(Rounded(Box(20, y, 380, y + 50, {0.5f, k % 2 ? 0.2f : 0.8f, 0, 1}), 8), mask), dx, dy));
+            DrawItem label = Shifted(Masked(Box(40, y + 10, 200, y + 40, {0, 0, 0, 1}), mask), dx, dy);
+            label.kind = DrawItem::Kind::Text;
+            label.text = "row " + std::to_string(k);
+            items.push_back(label);
+        }
+        return items;
+    };
+    const auto page = [&](std::vector<DrawItem> list, std::vector<DrawItem> over = {}, DrawItem under = {}) {
+        std::vector<DrawItem> items = {kBack, under.size.x > 0 ? under : panel};
+        items.insert(items.end(), list.begin(), list.end());
+        items.insert(items.end(), over.begin(), over.end());
+        return Frame(items);
+    };
+    auto recoloured = rows(0, -12);
+    recoloured[4].color = {0, 0, 1, 1};
+    auto fewer = rows(0, -12);
+    fewer.erase(fewer.begin() + 6, fewer.begin() + 8);
+    // A stripe the same all down the list: a row that passes under it is no longer the row copied.
+    const DrawItem stripe = Box(300, 0, 320, kH, {0.3f, 0.3f, 0.3f, 1});
+    auto overStripe = rows(0, 0);
+    overStripe.insert(overStripe.begin(), stripe);
+    auto underStripe = rows(0, -12);
+    underStripe.insert(underStripe.begin() + 2, stripe);
+    DrawItem fade = Masked(Box(0, 200, 400, 230, {0.9f, 0.9f, 0.9f, 1}), mask);
+    DrawItem title = Box(100, 560, 300, 590, {0, 0, 0, 1});
+    title.kind = DrawItem::Kind::Text;
+    title.text = "over the list";
+    DrawItem picturePanel = panel;
+    picturePanel.texture = std::make_shared<Texture2D>(4, 4);
+    picturePanel.cornerRadius = 0;
+    struct Case {
+        const char* what;
+        DrawList before, after;
+        bool copied;
+    };
+    const std::vector<Case> cases = {
+        {"scrolled up by whole pixels", page(rows(0, 0)), page(rows(0.0001f, -12.0001f)), true},
+        {"scrolled down", page(rows(0, 0)), page(rows(0, 12)), true},
+        {"a row that comes into view", page(rows(0, 0)), page(rows(0, -30, 0, 9)), true},
+        {"a row recoloured while the list moved", page(rows(0, 0)), page(recoloured), true},
+        {"rows gone while the list moved", page(rows(0, 0)), page(fewer), true},
+        {"a fade and a text that stay over the list", page(rows(0, 0), {fade, title}), page(rows(0, -12), {fade, title}), true},
+        {"sideways", page(rows(0, 0)), page(rows(-9, 0)), true},
+        {"a row that went under what stays", page(overStripe), page(underStripe), true},
+        {"by a fraction of a pixel", page(rows(0, 0)), page(rows(0, -12.5f)), false},
+        {"over a picture", page(rows(0, 0), {}, picturePanel), page(rows(0, -12), {}, picturePanel), false},
+    };
+    for (const Case& c : cases) {
+        ChangedRegionFinder finder;
+        Raster canvas;
+        canvas.Paint(c.before);
+        finder.Next(c.before, kW, kH, QuadReach);
+        const ChangedRegion region = finder.Next(c.after, kW, kH, QuadReach);
+        EXPECT_EQ(!region.shifted.empty(), c.copied) << c.what;
+        EXPECT_LE(region.rects.size(), ChangedRegionFinder::kMaxRects) << c.what;
+        canvas.Apply(region, c.after);
+        Raster want;
+        want.Paint(c.after);
+        size_t differ = 0;
+        PixelRect where{kW, kH, 0, 0};
+        for (size_t i = 0; i < want.px.size(); ++i)
+            if (canvas.px[i] != want.px[i]) {
+                ++differ;
+                const int x = static_cast<int>(i % kW), y = static_cast<int>(i / kW);
+                where = {std::min(where.x0, x), std::min(where.y0, y), std::max(where.x1, x + 1), std::max(where.y1, y + 1)};
+            }
+        if (differ) {
+            std::string rs;
+            for (const PixelRect& r : region.rects) rs += " [" + std::to_string(r.x0) + "," + std::to_string(r.y0) + "-" + std::to_string(r.x1) + "," + std::to_string(r.y1) + "]";
+            ADD_FAILURE() << c.what << ": differ in " << where.x0 << "," << where.y0 << "-" << where.x1 << "," << where.y1
+                          << "; copied " << region.shifted.x0 << "," << region.shifted.y0 << "-" << region.shifted.x1 << "," << region.shifted.y1
+                          << " by " << region.dx << "," << region.dy << "; drawn" << rs;
+        }
+        EXPECT_EQ(differ, 0u) << c.what << ": pixels that differ from the frame drawn whole";
+    }
+}
+
+// A backend that rounds places its own way may refuse a move: the item is then drawn again.
+TEST(ChangedRegion, AMoveTheBackendRefusesIsDrawnAgain) {
+    const Rect mask{0, 200, 400, 400};
+    std::vector<DrawItem> before = {kBack}, after = {kBack};
+    for (int k = 0; k < 8; ++k) {
+        const float y = 200.0f + 50.0f * static_cast<float>(k);
+        before.push_back(Masked(Box(0, y, 400, y + 40, {0.5f, 0.5f, k % 2 ? 0.f : 1.f, 1}), mask));
+        after.push_back(Shifted(before.back(), 0, -10));
+    }
+    ChangedRegionFinder finder;
+    finder.Next(Frame(before), kW, kH, QuadReach);
+    int asked = 0;
+    const ChangedRegion region = finder.Next(Frame(after), kW, kH, QuadReach, [&](const DrawItem& now, Vector2 was, int dx, int dy) {
+        ++asked;
+        EXPECT_EQ(dx, 0);
+        EXPECT_EQ(dy, -10);
+        EXPECT_FLOAT_EQ(now.center.y - was.y, -10);
+        return now.color.b == 0;  // the blue rows stand where their place rounds to
+    });
+    EXPECT_EQ(asked, 8);
+    ASSERT_FALSE(region.shifted.empty());
+    const auto blue = [](const DrawItem& item) { return item.color.b == 1; };
+    Raster canvas;
+    canvas.placedAlone = blue;
+    canvas.Paint(Frame(before));
+    canvas.Apply(region, Frame(after));
+    Raster want;
+    want.placedAlone = blue;
+    want.Paint(Frame(after));
+    EXPECT_TRUE(canvas.px == want.px) << "a refused item's pixels were copied";
+}

@@ -46,6 +46,10 @@ EM_JS(void, wp_js_end_pass, (), { WP.endPass(); });
 // What follows draws inside this rectangle only.
 EM_JS(void, wp_js_begin_region, (int x0, int y0, int x1, int y1), { WP.beginRegion(x0, y0, x1, y1); });
 EM_JS(void, wp_js_end_region, (), { WP.endRegion(); });
+// The canvas's pixels of the rectangle moved back by (dx, dy) are copied onto it.
+EM_JS(void, wp_js_shift_region, (int x0, int y0, int x1, int y1, int dx, int dy), {
+    WP.shiftRegion(x0, y0, x1, y1, dx, dy);
+});
 EM_JS(void, wp_js_clip, (float x, float y, float w, float h), { WP.clipItem(x, y, w, h); });
 EM_JS(void, wp_js_unclip, (), { WP.ctx.restore(); });
 EM_JS(void, wp_js_fill_quad, (float cx, float cy, float w, float h, float rotation, float r, float g, float b,
@@ -57,6 +61,10 @@ EM_JS(void, wp_js_upload, (int handle, int w, int h, const uint8_t* pixels), {
 });
 EM_JS(void, wp_js_release, (int handle), { WP.release(handle); });
 EM_JS(void, wp_js_show_controls, (const char* json), { WP.showControls(UTF8ToString(json)); });
+// x, y, width, height of each of n controls, the same as shown but for their places.
+EM_JS(void, wp_js_place_controls, (const float* rects, int n), {
+    WP.placeControls(HEAPF32.subarray(rects >> 2, (rects >> 2) + 4 * n), n);
+});
 EM_JS(void, wp_js_announce, (const char* text), { WP.announce(UTF8ToString(text)); });
 EM_JS(void, wp_js_text_language, (const char* tag), { document.documentElement.lang = UTF8ToString(tag); });
 EM_JS(void, wp_js_load_picture, (int handle, const char* source), { WP.loadPicture(handle, UTF8ToString(source)); });
@@ -239,6 +247,9 @@ struct WebBackend::Impl {
     // Where each frame differs from the one the canvas shows; only that region is drawn again.
     ChangedRegionFinder changes;
     long long regionFrames = 0;
+    // The controls the page's screen-reader layer shows.
+    std::vector<AccessibleControl> controlsShown;
+    bool controlsKnown = false;
 
     void Resize() {
         // Two sizes and the device pixel ratio, written by the page.
@@ -441,6 +452,39 @@ struct WebBackend::Impl {
         return item.kind == DrawItem::Kind::Text ? TextReach(item) : QuadReach(item);
     }
 
+    // Whether the page draws the item (dx, dy) whole pixels from where it drew it at `was`: texts and
+    // rounded shapes stand on whole pixels with their place within a pixel rounded to a quarter (see
+    // WP.drawText, WP.fillQuad), so both must round alike. The page's arithmetic is in doubles.
+    bool MovesByWholePixels(const DrawItem& item, Vector2 was, int dx, int dy) {
+        const auto quarter = [](double v) {
+            const double f = (v - std::floor(v)) * 4;
+            // Math.round: the nearest whole number, halves up.
+            const double q = std::floor(f);
+            return f - q >= 0.5 ? q + 1 : q;
+        };
+        const auto alike = [&](double before, double after, int d) {
+            return std::floor(after) == std::floor(before) + d && quarter(after) == quarter(before);
+        };
+        const double w = item.size.x, h = item.size.y;
+        if (item.kind == DrawItem::Kind::Text) {
+            if (item.text.empty() || item.fontPixels < 0.5f) return true;
+            const TextBlock& t = Block(item);
+            const double widest = t.widest;
+            const double blockH = static_cast<double>(LineHeight(t.px)) * t.lines;
+            const auto corner = [&](double cx) {
+                const double left = cx - w / 2;
+                return item.align == TextAlign::Left     ? left
+                       : item.align == TextAlign::Center ? cx - widest / 2
+                                                         : left + w - widest;
+            };
+            return alike(corner(was.x), corner(item.center.x), dx) &&
+                   alike(static_cast<double>(was.y) - blockH / 2, static_cast<double>(item.center.y) - blockH / 2, dy);
+        }
+        if (item.texture || item.rotation != 0 || !(std::min({static_cast<double>(item.cornerRadius), w / 2, h / 2}) >= 0.5))
+            return true;
+        return alike(was.x - w / 2, item.center.x - w / 2, dx) && alike(was.y - h / 2, item.center.y - h / 2, dy);
+    }
+
     // An item that stays on the canvas without being drawn keeps its picture uploaded (a text keeps its
     // block through its reach, which every frame takes).
     void KeepPicture(const DrawItem& item) {
@@ -628,7 +672,9 @@ void WebBackend::Present(const DrawList& list) {
     // The canvas lost its picture, or a screenshot takes all of it: drawn whole.
     if (m.redraw || !m.shots.empty()) m.changes.Forget();
     m.redraw = false;
-    const ChangedRegion region = m.changes.Next(list, m.width, m.height, [&m](const DrawItem& item) { return m.Reach(item); });
+    const ChangedRegion region = m.changes.Next(
+        list, m.width, m.height, [&m](const DrawItem& item) { return m.Reach(item); },
+        [&m](const DrawItem& item, Vector2 was, int dx, int dy) { return m.MovesByWholePixels(item, was, dx, dy); });
     if (region.empty()) {
         // What changed shows nothing (an invisible item, one outside its mask).
         for (const DrawPass& pass : list.passes)
@@ -726,6 +772,13 @@ void WebBackend::Present(const DrawList& list) {
     if (region.whole) {
         draw(nullptr);
     } else {
+        // A scrolled list's pixels first, copied to where they moved; then what the copy does not hold.
+        if (!region.shifted.empty()) {
+            const PixelRect& to = region.shifted;
+            wp_js_shift_region(to.x0, to.y0, to.x1, to.y1, region.dx, region.dy);
+            for (const DrawPass& pass : list.passes)
+                for (const DrawItem& item : pass.items) m.KeepPicture(item);
+        }
         for (const PixelRect& r : region.rects) {
             wp_js_begin_region(r.x0, r.y0, r.x1, r.y1);
             draw(&r);
@@ -767,6 +820,22 @@ bool WebBackend::LoadsPictures() const {
 }
 
 void WebBackend::ShowControls(const std::vector<AccessibleControl>& controls) {
+    Impl& m = *impl_;
+    // Only their places changed (a list scrolled): the page moves its elements, nothing more.
+    const bool samePlaces = m.controlsKnown && controls.size() == m.controlsShown.size() &&
+                            std::equal(controls.begin(), controls.end(), m.controlsShown.begin(),
+                                       [](const AccessibleControl& a, const AccessibleControl& b) {
+                                           return a.name == b.name && a.role == b.role;
+                                       });
+    m.controlsShown = controls;
+    m.controlsKnown = true;
+    if (samePlaces) {
+        std::vector<float> rects;
+        rects.reserve(controls.size() * 4);
+        for (const auto& c : controls) rects.insert(rects.end(), {c.rect.x, c.rect.y, c.rect.width, c.rect.height});
+        wp_js_place_controls(rects.data(), static_cast<int>(controls.size()));
+        return;
+    }
     auto list = nlohmann::json::array();
     for (const auto& c : controls)
         list.push_back({c.name, c.rect.x, c.rect.y, c.rect.width, c.rect.height, static_cast<int>(c.role)});

@@ -57,7 +57,7 @@ wpTest.redraw = function (n) {
 // the last 20 frames drew (1: whole).
 wpTest.drawStats = function () {
   var region = WP.regionFrames || 0;
-  return { whole: (WP.frames || 0) - region, region: region, shares: (WP.shares || []).slice(-20) };
+  return { whole: (WP.frames || 0) - region, region: region, copied: WP.copiedFrames || 0, shares: (WP.shares || []).slice(-20) };
 };
 // When the first frame at or after time t (performance.now()) was drawn, 0 before there is one (the
 // bench's tap to the frame that shows it).
@@ -191,8 +191,13 @@ WP.startSteps.push(function () {
 
 // --- canvas ---------------------------------------------------------------------------------------
 
-WP.init = function () {
-  WP_MARK('wp:init');
+// The canvas and its context, sized to the page. A start step makes them while the wasm still
+// compiles: the first use of a canvas's new drawing memory costs as much as a frame (some 60 ms at
+// 4x for a phone's screen), which the first frame paid. Until the first frame the canvas is hidden:
+// the loading screen stays as it was (an opaque canvas is black), and the browser copies no canvas
+// to the screen at each of its frames (as costly again).
+WP.prepareCanvas = function () {
+  if (WP.canvas) return;
   var c = Module.canvas || document.getElementById('canvas');
   if (!c) {
     c = document.createElement('canvas');
@@ -244,6 +249,19 @@ WP.init = function () {
     WP.sizeWatched = true;
   }
   WP.resize();
+  if (!WP.ctx) return;
+  st.visibility = 'hidden';
+  WP.ctx.setTransform(1, 0, 0, 1, 0, 0);
+};
+WP.startSteps.push(function () {
+  // A task of its own, after the steps that only start a fetch or a read.
+  setTimeout(WP.prepareCanvas, 0);
+});
+
+WP.init = function () {
+  WP_MARK('wp:init');
+  WP.prepareCanvas();
+  WP.resize();
   WP.listen();
   WP.startAudio();
 };
@@ -284,6 +302,7 @@ WP.resize = function () {
   if (c.width !== w || c.height !== h) {
     c.width = w;
     c.height = h;
+    WP.replaceControls();
   }
 };
 
@@ -390,6 +409,33 @@ WP.beginRegion = function (x0, y0, x1, y1) {
 
 WP.endRegion = function () {
   WP.ctx.restore();
+};
+
+// A list scrolled by whole pixels: the canvas's pixels of (x0, y0, x1, y1) moved back by (dx, dy) are
+// copied onto it as they are (no smoothing; both canvases are opaque, so nothing blends). Through a
+// second canvas: Chromium draws a canvas onto itself three times as slowly, and a copy in bands costs
+// the canvas a flush for each. The second canvas goes when the loop sleeps.
+WP.shiftRegion = function (x0, y0, x1, y1, dx, dy) {
+  var ctx = WP.ctx;
+  var w = x1 - x0;
+  var h = y1 - y0;
+  if (w <= 0 || h <= 0) return;
+  var c = WP.shiftCanvas;
+  if (!c || c.width < w || c.height < h) {
+    c = WP.shiftCanvas = document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    WP.shiftCtx = c.getContext('2d', { alpha: false });
+  }
+  WP.shiftCtx.imageSmoothingEnabled = false;
+  WP.shiftCtx.drawImage(WP.canvas, x0 - dx, y0 - dy, w, h, 0, 0, w, h);
+  ctx.save();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = 1;
+  ctx.imageSmoothingEnabled = false;
+  ctx.drawImage(c, 0, 0, w, h, x0, y0, w, h);
+  ctx.restore();
+  WP.shifted = true;
 };
 
 WP.rgb = function (r, g, b) {
@@ -930,10 +976,13 @@ WP.fillTextBlock = function (ctx, lines, widths, widest, lineH, px, align, ox, o
 WP.frameDrawn = function (shots) {
   WP.frames = (WP.frames || 0) + 1;
   // The share of the canvas each of the last frames drew (1: whole), for the tests and the bench.
-  var share = WP.regionArea ? WP.regionArea / (WP.canvas.width * WP.canvas.height) : 1;
-  if (WP.regionArea) WP.regionFrames = (WP.regionFrames || 0) + 1;
+  var inPart = WP.regionArea || WP.shifted;
+  var share = inPart ? WP.regionArea / (WP.canvas.width * WP.canvas.height) : 1;
+  if (inPart) WP.regionFrames = (WP.regionFrames || 0) + 1;
+  if (WP.shifted) WP.copiedFrames = (WP.copiedFrames || 0) + 1;
   else WP.wholeFrame = WP.drawFrame;
   WP.regionArea = 0;
+  WP.shifted = false;
   WP.shares = WP.shares || [];
   WP.shares.push(+share.toFixed(4));
   if (WP.shares.length > 100) WP.shares.shift();
@@ -944,6 +993,7 @@ WP.frameDrawn = function (shots) {
   if (wpTest.firstFrameMs === null) {
     wpTest.firstFrameMs = performance.now();
     WP_MARK('wp:frame');
+    if (!WP.closed) WP.canvas.style.visibility = '';
     if (WP.drawnDirectly) {
       WP.redraw = true;
       WP.wake();
@@ -1039,7 +1089,10 @@ WP.tick = function () {
   ++l.ticks;
   var next = Module._wp_web_frame();
   WP.schedule(next);
-  if (!l.raf) WP.trimCaches(WP.wholeFrame);
+  if (!l.raf) {
+    WP.trimCaches(WP.wholeFrame);
+    WP.shiftCanvas = null;
+  }
 };
 
 // seconds: 0 = the next refresh; more = a timer first; infinity = only an event wakes the loop;
@@ -1115,11 +1168,15 @@ WP.controlLayerOf = function () {
   return layer;
 };
 
+// Drawn by the canvas: an element is there for its name and place, in the page's own colours. Its
+// place is a transform, so that moving it (a list scrolled) lays nothing out again.
+WP.CONTROL_STYLE =
+  'position:fixed;left:0;top:0;margin:0;padding:0;border:0;opacity:0;pointer-events:none;overflow:hidden;' +
+  'color:#000;background:#fff;font:12px sans-serif;transform-origin:0 0;';
+
 WP.showControls = function (json) {
   var list = JSON.parse(json);
   var layer = WP.controlLayerOf();
-  var box = WP.canvas.getBoundingClientRect();
-  var k = WP.canvas.width ? box.width / WP.canvas.width : 1;
   while (layer.children.length > list.length) layer.removeChild(layer.lastChild);
   list.forEach(function (c, i) {
     var role = c[5] || 0;
@@ -1131,6 +1188,7 @@ WP.showControls = function (json) {
     }
     if (!b) {
       b = document.createElement(tag);
+      b.style.cssText = WP.CONTROL_STYLE;
       if (tag === 'button') {
         b.type = 'button';
         b.tabIndex = -1;
@@ -1143,19 +1201,72 @@ WP.showControls = function (json) {
       }
       layer.insertBefore(b, layer.children[i] || null);
     }
-    b.dataset.index = String(i);
+    if (b.dataset.index !== String(i)) b.dataset.index = String(i);
     if (b.textContent !== c[0]) b.textContent = c[0];
     if (tag === 'button') {
       if (role === 1) b.setAttribute('aria-disabled', 'true');
       else b.removeAttribute('aria-disabled');
     }
-    // Drawn by the canvas: the element is there for its name and place, in the page's own colours.
-    b.style.cssText =
-      'position:fixed;margin:0;padding:0;border:0;opacity:0;pointer-events:none;overflow:hidden;' +
-      'color:#000;background:#fff;font:12px sans-serif;' +
-      'left:' + (box.left + c[1] * k) + 'px;top:' + (box.top + c[2] * k) + 'px;' +
-      'width:' + c[3] * k + 'px;height:' + c[4] * k + 'px;';
+    WP.placeControl(b, c[1], c[2], c[3], c[4]);
   });
+};
+
+// Only the controls' places changed (the same names and roles as shown): rects holds x, y, width and
+// height in canvas pixels for each, in the layer's order.
+WP.placeControls = function (rects, n) {
+  var layer = WP.controlLayerOf();
+  if (layer.children.length !== n) {
+    WP.error('Web: the screen-reader layer holds ' + layer.children.length + ' elements for ' + n + ' controls; not moved');
+    return;
+  }
+  for (var i = 0; i < n; ++i)
+    WP.placeControl(layer.children[i], rects[4 * i], rects[4 * i + 1], rects[4 * i + 2], rects[4 * i + 3]);
+};
+
+// Writes an element's place (canvas pixels) only where it changed, and reads no layout: the canvas's
+// box is read once for each new size.
+WP.placeControl = function (b, x, y, w, h) {
+  var box = WP.canvasBox();
+  var k = WP.canvas.width ? box.width / WP.canvas.width : 1;
+  var p = b.wpPlace;
+  if (!p) p = b.wpPlace = [NaN, NaN, NaN, NaN, NaN, NaN, NaN];
+  p[0] = x;
+  p[1] = y;
+  p[2] = w;
+  p[3] = h;
+  var t = 'translate(' + (box.left + x * k) + 'px,' + (box.top + y * k) + 'px)';
+  if (p[4] !== t) b.style.transform = p[4] = t;
+  if (p[5] !== w * k) b.style.width = (p[5] = w * k) + 'px';
+  if (p[6] !== h * k) b.style.height = (p[6] = h * k) + 'px';
+};
+
+// The layer's elements stand where the canvas shows their controls, after the canvas's box or size changed.
+WP.replaceControls = function () {
+  var layer = WP.controlLayer;
+  if (!layer) return;
+  for (var i = 0; i < layer.children.length; ++i) {
+    var p = layer.children[i].wpPlace;
+    if (p) WP.placeControl(layer.children[i], p[0], p[1], p[2], p[3]);
+  }
+};
+
+// The canvas's box on the page, read once after each change of size (a read after the frame wrote the
+// page's elements would lay the page out again at once).
+WP.canvasBox = function () {
+  if (WP.box) return WP.box;
+  var r = WP.canvas.getBoundingClientRect();
+  WP.box = { left: r.left, top: r.top, width: r.width, height: r.height };
+  if (!WP.boxWatched) {
+    WP.boxWatched = true;
+    var changed = function () {
+      WP.box = null;
+      WP.replaceControls();
+    };
+    window.addEventListener('resize', changed);
+    window.addEventListener('scroll', changed, { passive: true });
+    if (typeof ResizeObserver === 'function') new ResizeObserver(changed).observe(WP.canvas);
+  }
+  return WP.box;
 };
 
 // A polite live region for what the player would otherwise only see (a solve, a wrong answer, a
@@ -1184,7 +1295,7 @@ WP.announce = function (text) {
 
 WP.point = function (e) {
   var c = WP.canvas;
-  var box = c.getBoundingClientRect();
+  var box = WP.canvasBox();
   var sx = box.width ? c.width / box.width : 1;
   var sy = box.height ? c.height / box.height : 1;
   return [(e.clientX - box.left) * sx, c.height - (e.clientY - box.top) * sy];
@@ -1211,8 +1322,9 @@ WP.gesture = function () {
     } catch (err) {}
   }
   WP.gestured = true;
-  var a = WP.audio;
-  if (a && a.state !== 'running' && !WP.audioResting) a.resume().catch(function () {});
+  WP.audioSinks().forEach(function (a) {
+    if (a.state !== 'running' && !a.wpResting) a.resume().catch(function () {});
+  });
   WP.restAudio();
 };
 
@@ -1317,12 +1429,15 @@ WP.listen = function () {
   window.addEventListener('pagehide', hidden);
   // A hidden page stops drawing; its sound stops too, as an app's does in the background.
   document.addEventListener('visibilitychange', function () {
-    var a = WP.audio;
     if (document.visibilityState === 'hidden') {
       hidden();
-      if (a && a.state === 'running') a.suspend().catch(function () {});
+      WP.audioSinks().forEach(function (a) {
+        if (a.state === 'running') a.suspend().catch(function () {});
+      });
     } else {
-      if (a && WP.gestured && !WP.closed && !WP.audioResting) a.resume().catch(function () {});
+      WP.audioSinks().forEach(function (a) {
+        if (WP.gestured && !WP.closed && !a.wpResting) a.resume().catch(function () {});
+      });
       WP.redraw = true;
       // A frame waiting on a hidden page's timer comes at the next display refresh instead.
       var l = WP.loop;
@@ -1358,26 +1473,45 @@ WP.startAudio = function () {
     WP.error('Web: no Web Audio in this browser; the game runs silent');
     return;
   }
-  try {
-    // The larger output buffer of "playback" wakes the audio thread less than half as often (a
-    // playing tab's CPU falls from about 2.8 % to 1.1 %), for 13 ms more delay before a sound.
-    try {
-      WP.audio = new Ctx({ latencyHint: 'playback' });
-    } catch (e) {
-      WP.audio = new Ctx();
+  // The larger output buffer of "playback" wakes the audio thread less than half as often (a
+  // playing tab's CPU falls from about 2.8 % to 1.1 %), for 13 ms more delay before a sound. At the
+  // sounds' own rate (the build gives it when every file has one) the context renders no more
+  // samples than they hold and a decoded clip is no larger than its samples (the music at 22 kHz:
+  // 2.7 MB, not 5.4 at 44.1); the browser resamples the output to the device's rate.
+  var rate = (Module.wpFiles && Module.wpFiles.soundRate) || 0;
+  var options = rate ? [{ latencyHint: 'playback', sampleRate: rate }, { latencyHint: 'playback' }]
+                     : [{ latencyHint: 'playback' }];
+  var make = function (latency) {
+    for (var i = 0; i < options.length; ++i) {
+      try {
+        return new Ctx(Object.assign({}, options[i], { latencyHint: latency }));
+      } catch (e) {
+        // the next choice
+      }
     }
+    return null;
+  };
+  try {
+    WP.audio = make('playback') || new Ctx();
   } catch (e) {
     WP.error('Web: audio cannot start (' + e + '); the game runs silent');
     return;
   }
-  // Every clip is decoded ahead, so none is decoded at the moment it should sound. The build's
-  // sounds are files of their own, fetched once the first frame is drawn (the frames before it need
-  // none); a data folder that holds them is read now.
+  // Loops (the music) play in a context of their own with a 0.1 s buffer, which wakes the audio thread
+  // a fifth as often (0.75 % of a core -> 0.2 %); they start and stop 0.3 s late, which a loop allows
+  // and a tap's sound does not. The one-shots' context rests whenever none sounds, music or not. Both
+  // run at one rate, so a clip decoded in one plays in the other as it is.
+  WP.loopAudio = make(0.1);
+  if (!WP.loopAudio || WP.loopAudio.sampleRate !== WP.audio.sampleRate) WP.loopAudio = WP.audio;
+  // Every clip is decoded ahead, so none is decoded at the moment it should sound; the music only
+  // when it first plays (switched off, it is never held). The build's sounds are files of their own,
+  // fetched once the first frame is drawn (the frames before it need none); a data folder that holds
+  // them is read now.
   var files = Module.wpFiles && Module.wpFiles.sounds;
   if (files) {
     WP.afterFirstFrame = function () {
       Object.keys(files).forEach(function (rel) {
-        WP.decode((WP.dataDir || '/data') + '/' + rel);
+        if (!/^music\//.test(rel)) WP.decode((WP.dataDir || '/data') + '/' + rel);
       });
     };
     return;
@@ -1450,9 +1584,18 @@ WP.decode = function (path) {
   return entry;
 };
 
+WP.contextOf = function (v) {
+  return v.loop ? WP.loopAudio : WP.audio;
+};
+
+WP.audioSinks = function () {
+  if (!WP.audio) return [];
+  return WP.loopAudio !== WP.audio ? [WP.audio, WP.loopAudio] : [WP.audio];
+};
+
 WP.startVoice = function (v) {
   if (!v.playing) return;
-  var a = WP.audio;
+  var a = WP.contextOf(v);
   var entry = WP.buffers.get(v.path);
   // Before the first tap the browser keeps the context silent; one-shots queued there would all burst
   // out at that tap, so they are dropped. Loops start and are heard once it runs.
@@ -1480,32 +1623,41 @@ WP.startVoice = function (v) {
   src.start();
 };
 
-// A running context keeps the audio thread waking with nothing to play: a silent game suspends it
-// (after a moment, so a run of clicks does not toggle it) and the next sound resumes it. Only after
-// the first tap, since before that the browser may refuse the resume.
+// A running context keeps the audio thread waking with nothing to play: a silent context is
+// suspended (after a moment, so a run of clicks does not toggle it) and its next sound resumes it.
+// Only after the first tap, since before that the browser may refuse the resume.
 WP.restAudio = function () {
-  var a = WP.audio;
-  if (!a || !WP.gestured || WP.voices.size || WP.restTimer) return;
-  WP.restTimer = setTimeout(function () {
-    WP.restTimer = 0;
-    if (WP.voices.size || a.state !== 'running') return;
-    WP.audioResting = true;
-    a.suspend().catch(function () {});
-  }, 1000);
+  if (!WP.gestured) return;
+  WP.audioSinks().forEach(function (a) {
+    var sounding = function () {
+      var n = 0;
+      WP.voices.forEach(function (v) {
+        if (WP.contextOf(v) === a) ++n;
+      });
+      return n;
+    };
+    if (sounding() || a.wpRestTimer) return;
+    a.wpRestTimer = setTimeout(function () {
+      a.wpRestTimer = 0;
+      if (sounding() || a.state !== 'running') return;
+      a.wpResting = true;
+      a.suspend().catch(function () {});
+    }, 1000);
+  });
 };
 
-WP.wakeAudio = function () {
-  if (!WP.audioResting) return;
-  WP.audioResting = false;
-  if (!document.hidden && !WP.closed) WP.audio.resume().catch(function () {});
+WP.wakeAudio = function (a) {
+  if (!a.wpResting) return;
+  a.wpResting = false;
+  if (!document.hidden && !WP.closed) a.resume().catch(function () {});
 };
 
 WP.play = function (path, loop, volume) {
   if (!WP.audio) return -1;
   var entry = WP.decode(path);
   if (entry.failed) return -1;
-  WP.wakeAudio();
   var v = { id: WP.nextVoice++, path: path, loop: !!loop, volume: volume, playing: true, src: null, gain: null };
+  WP.wakeAudio(WP.contextOf(v));
   WP.voices.set(v.id, v);
   if (entry.buffer) WP.startVoice(v);
   else entry.waiting.push(v);
@@ -1522,6 +1674,13 @@ WP.stop = function (id) {
     } catch (e) {}
   }
   WP.voices.delete(id);
+  // A loop stops when the player switches it off: its decoded samples (megabytes for the music) go,
+  // and are decoded again from the cached file if it is switched on.
+  var inUse = false;
+  WP.voices.forEach(function (o) {
+    if (o.path === v.path) inUse = true;
+  });
+  if (v.loop && !inUse) WP.buffers.delete(v.path);
   WP.restAudio();
 };
 
