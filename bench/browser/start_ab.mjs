@@ -93,7 +93,10 @@ try {
   const f = await floorPhone();
   const all = [a, b, f].filter(Boolean);
   for (let r = 0; r < ROUNDS; ++r) {
-    for (const p of all) {
+    // Each round in another order: a start's work after its first frame (sounds, the rest of the
+    // font) runs into the next start, which would always be the same one.
+    const order = all.map((_, i) => all[(i + r) % all.length]);
+    for (const p of order) {
       if (process.env.AB_MODE === 'tab') {
         // A start in a new tab, as a player opening the game again: no page of it before, in this tab.
         await p.page.close();
@@ -111,7 +114,7 @@ try {
       await sleep(300);
       p.times.push(await firstFrame(p.cdp, p.expr));
       if (p.marks) p.marksList.push((await p.cdp.send('Runtime.evaluate', {expression: MARKS, returnByValue: true})).result.value);
-      await sleep(500);
+      await sleep(1500);
     }
   }
   const show = (name, p) => {

@@ -191,8 +191,8 @@ WP.startSteps.push(function () {
 
 // --- canvas ---------------------------------------------------------------------------------------
 
-// The canvas and its context, sized to the page. A start step makes them while the wasm still
-// compiles: the first use of a canvas's new drawing memory costs as much as a frame (some 60 ms at
+// The canvas and its context, sized to the page, made before main() while the stored files are
+// read: the first use of a canvas's new drawing memory costs as much as a frame (some 60 ms at
 // 4x for a phone's screen), which the first frame paid. Until the first frame the canvas is hidden:
 // the loading screen stays as it was (an opaque canvas is black), and the browser copies no canvas
 // to the screen at each of its frames (as costly again).
@@ -253,10 +253,13 @@ WP.prepareCanvas = function () {
   st.visibility = 'hidden';
   WP.ctx.setTransform(1, 0, 0, 1, 0, 0);
 };
-WP.startSteps.push(function () {
-  // A task of its own, after the steps that only start a fetch or a read.
-  setTimeout(WP.prepareCanvas, 0);
-});
+// A task of its own once the wasm is in: the page's thread is then idle while the stored files are
+// read (preRun), where before that it would hold up the wasm's own arrival.
+Module.preRun = [].concat(Module.preRun || [], [
+  function () {
+    setTimeout(WP.prepareCanvas, 0);
+  },
+]);
 
 WP.init = function () {
   WP_MARK('wp:init');
