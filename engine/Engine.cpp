@@ -412,10 +412,31 @@ GameObject* Engine::Find(std::string_view nameOrPath) const {
 }
 
 void Engine::ForEachComponent(const std::function<void(Component&)>& fn) const {
-    auto list = const_cast<Engine*>(this)->Ordered();
-    std::sort(list.begin(), list.end(), [](const Component* a, const Component* b) { return a->seq_ < b->seq_; });
+    Engine& self = *const_cast<Engine*>(this);
+    // Sorted once per structural change; a copy is walked, as fn may add or destroy components.
+    if (self.bySeqVersion_ != structureVersion_) {
+        self.bySeq_ = self.Ordered();
+        std::sort(self.bySeq_.begin(), self.bySeq_.end(),
+                  [](const Component* a, const Component* b) { return a->seq_ < b->seq_; });
+        self.bySeqVersion_ = structureVersion_;
+    }
+    const std::vector<Component*> list = bySeq_;
     for (Component* c : list)
         if (!c->destroyed_) fn(*c);
+}
+
+const std::vector<Component*>& Engine::ComponentsOf(const void* type, bool (*is)(Component*)) const {
+    Engine& self = *const_cast<Engine*>(this);
+    auto it = std::find_if(self.ofType_.begin(), self.ofType_.end(), [&](const OfType& o) { return o.type == type; });
+    if (it == self.ofType_.end()) it = self.ofType_.insert(self.ofType_.end(), OfType{type, 0, {}});
+    if (it->version != structureVersion_) {
+        it->items.clear();
+        ForEachComponent([&](Component& c) {
+            if (is(&c)) it->items.push_back(&c);
+        });
+        it->version = structureVersion_;
+    }
+    return it->items;
 }
 
 // --- scenes ---------------------------------------------------------------------------------------------
@@ -531,9 +552,56 @@ std::vector<RaycastHit2D> Engine::RaycastAll(Vector2 p) const {
     return out;
 }
 
+namespace {
+// RaycastAll's order: nearest (smallest z), then the higher sorting order, then the later object.
+bool HitsBefore(const Collider2D& a, float za, int orderA, const Collider2D* b, float zb, int orderB) {
+    if (!b) return true;
+    if (za != zb) return za < zb;
+    if (orderA != orderB) return orderA > orderB;
+    return a.gameObject()->seq() > b->gameObject()->seq();
+}
+
+int SortingOrderOf(const Collider2D& c) {
+    const Renderer* r = c.gameObject()->GetComponent<Renderer>();
+    return r ? r->sortingOrder : 0;
+}
+}  // namespace
+
 RaycastHit2D Engine::Raycast(Vector2 p) const {
-    auto all = RaycastAll(p);
-    return all.empty() ? RaycastHit2D{} : all.front();
+    // The first of RaycastAll's order, found in one pass: taps and the controls list cast many a frame.
+    const_cast<Engine*>(this)->Ordered();
+    Collider2D* best = nullptr;
+    float bestZ = 0;
+    int bestOrder = 0;
+    for (Collider2D* col : colliders_) {
+        if (col->isDestroyed() || !col->isActiveAndEnabled()) continue;
+        const ColliderPlace place = ColliderPlace::Of(col->transform());
+        if (!col->OverlapPointAt(place, p)) continue;
+        const int order = SortingOrderOf(*col);
+        if (!HitsBefore(*col, place.point.z, order, best, bestZ, bestOrder)) continue;
+        best = col;
+        bestZ = place.point.z;
+        bestOrder = order;
+    }
+    return RaycastHit2D{best};
+}
+
+Engine::RaycastBatch::RaycastBatch(const Engine& e) {
+    const_cast<Engine&>(e).Ordered();
+    for (Collider2D* col : e.colliders_)
+        if (!col->isDestroyed() && col->isActiveAndEnabled())
+            entries_.push_back({col, ColliderPlace::Of(col->transform()), SortingOrderOf(*col)});
+}
+
+RaycastHit2D Engine::RaycastBatch::At(Vector2 p) const {
+    const Entry* best = nullptr;
+    for (const Entry& e : entries_) {
+        if (!e.collider->OverlapPointAt(e.place, p)) continue;
+        if (best && !HitsBefore(*e.collider, e.place.point.z, e.order, best->collider, best->place.point.z, best->order))
+            continue;
+        best = &e;
+    }
+    return RaycastHit2D{best ? best->collider : nullptr};
 }
 
 namespace {

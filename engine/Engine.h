@@ -11,6 +11,7 @@
 #include "engine/Backend.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Physics2D.h"
 #include "engine/StringHash.h"
 #include "engine/Time.h"
 
@@ -171,11 +172,12 @@ class Engine {
     /// Every live component of type T on an active object, in creation order.
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        // Each type's components are sorted out once per structural change: frames ask often.
+        static const char type = 0;
         std::vector<T*> out;
-        ForEachComponent([&](Component& c) {
-            if (auto* t = ComponentCast<T>(&c))
-                if (includeInactive || c.gameObject()->activeInHierarchy()) out.push_back(t);
-        });
+        for (Component* c : ComponentsOf(&type, [](Component* x) { return ComponentCast<T>(x) != nullptr; }))
+            if (!c->isDestroyed() && (includeInactive || c->gameObject()->activeInHierarchy()))
+                out.push_back(ComponentCast<T>(c));
         return out;
     }
 
@@ -191,6 +193,22 @@ class Engine {
     RaycastHit2D Raycast(Vector2 worldPoint) const;
     /// Every collider containing the point, nearest first.
     std::vector<RaycastHit2D> RaycastAll(Vector2 worldPoint) const;
+    /// Ray casts at many points against one state of the scene (nothing moves or changes between them,
+    /// as while a frame's controls are listed): the colliders and their places are taken once, and At(p)
+    /// gives what Raycast(p) gives.
+    class RaycastBatch {
+      public:
+        explicit RaycastBatch(const Engine& engine);
+        RaycastHit2D At(Vector2 worldPoint) const;
+
+      private:
+        struct Entry {
+            Collider2D* collider;
+            ColliderPlace place;
+            int order;
+        };
+        std::vector<Entry> entries_;
+    };
 
     // --- platform -------------------------------------------------------------------------------
     const std::string& dataDir() const { return options_.dataDir; }
@@ -303,6 +321,16 @@ class Engine {
     unsigned long long pathsVersion_ = 1;
     unsigned long long hierarchyVersion_ = 1;
     std::vector<Component*> ordered_;
+    std::vector<Component*> bySeq_;  // ordered_ by creation, for ForEachComponent
+    unsigned long long bySeqVersion_ = 0;
+    // The components of one type in creation order, as of a structure version (FindObjectsOfType).
+    struct OfType {
+        const void* type;
+        unsigned long long version;
+        std::vector<Component*> items;
+    };
+    std::vector<OfType> ofType_;
+    const std::vector<Component*>& ComponentsOf(const void* type, bool (*is)(Component*)) const;
     std::vector<Component*> frameList_;  // storage for the copies the Start and Update phases walk
     std::vector<class Renderer*> renderers_;
     std::vector<Camera*> cameras_;

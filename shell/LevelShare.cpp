@@ -206,7 +206,13 @@ void LevelShare::Update() {
     // The reward panel appears under the finger that taps the last letter: only a press that began on
     // the button presses it, and not one of the frame the panel came in (a slow frame can take the
     // letter's press and the panel together).
-    const bool panelShown = Find("Congratulations(Clone)") != nullptr;
+    const unsigned long long tree[2] = {engine().hierarchyVersion(), engine().pathsVersion()};
+    bool panelShown = panelShown_;
+    if (tree[0] != panelSoughtAt_[0] || tree[1] != panelSoughtAt_[1]) {
+        panelShown = Find("Congratulations(Clone)") != nullptr;
+        panelSoughtAt_[0] = tree[0];
+        panelSoughtAt_[1] = tree[1];
+    }
     const bool panelCameIn = panelShown && !panelShown_;
     panelShown_ = panelShown;
     if (engine().input().GetMouseButtonDown()) {

@@ -72,4 +72,7 @@ class LevelShare : public engine::Component {
     void Report();
     std::string pressedName_;  // the object the pointer went down on
     bool panelShown_ = false;  // the reward panel was there at the last frame
+    // The tree as it was when the panel was last looked for: it is looked for again only when the
+    // tree's shape or a name changed.
+    unsigned long long panelSoughtAt_[2] = {0, 0};
 };

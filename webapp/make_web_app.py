@@ -39,6 +39,24 @@ def fail(message):
     sys.exit(1)
 
 
+def sound_rate(data):
+    """The sample rate of a WAV or Ogg Vorbis file, or None for another kind or a damaged header."""
+    if data[:4] == b"RIFF" and data[8:12] == b"WAVE":
+        at = 12
+        while at + 8 <= len(data):
+            size = int.from_bytes(data[at + 4:at + 8], "little")
+            if data[at:at + 4] == b"fmt ":
+                if size < 8 or at + 16 > len(data):
+                    return None
+                return int.from_bytes(data[at + 12:at + 16], "little") or None
+            at += 8 + size + (size & 1)
+        return None
+    at = data.find(b"\x01vorbis", 0, 4096)
+    if data[:4] == b"OggS" and at >= 0 and at + 16 <= len(data):
+        return int.from_bytes(data[at + 12:at + 16], "little") or None
+    return None
+
+
 def find_face(path, family):
     """The index of `family` in a font collection, or 0."""
     from fontTools.ttLib import TTCollection
@@ -193,19 +211,24 @@ def assemble(args):
         pictures[rel] = hashed_name(staged, data)
         write_if_changed(os.path.join(out, pictures[rel]), data)
     sounds = {}
+    rates = []
     for folder in SOUND_FOLDERS:
         here = os.path.join(args.data, folder)
         for name in sorted(os.listdir(here)) if os.path.isdir(here) else []:
             if name.endswith((".wav", ".ogg", ".mp3", ".m4a")):
                 with open(os.path.join(here, name), "rb") as f:
                     data = f.read()
+                rates.append(sound_rate(data))
                 sounds[folder + "/" + name] = hashed_name(folder + "/" + name, data)
                 write_if_changed(os.path.join(out, sounds[folder + "/" + name]), data)
     with open(os.path.join(args.src, "boot.js"), encoding="utf-8") as f:
         boot = f.read()
     if "@WEB_FILES@" not in boot:
         fail("boot.js lacks @WEB_FILES@")
-    boot = boot.replace("@WEB_FILES@", json.dumps({"names": names, "pictures": pictures, "sounds": sounds}, sort_keys=True))
+    # The page's audio runs at the sounds' own rate when every file says it (0: the device's rate).
+    sound_rate_of_all = max(rates) if rates and None not in rates else 0
+    boot = boot.replace("@WEB_FILES@", json.dumps({"names": names, "pictures": pictures, "sounds": sounds,
+                                                   "soundRate": sound_rate_of_all}, sort_keys=True))
     boot_name = hashed_name("boot.js", boot.encode())
     write_if_changed(os.path.join(out, boot_name), boot.encode())
     with open(os.path.join(args.src, "index.html"), encoding="utf-8") as f:

@@ -11,21 +11,22 @@ const HASHED = /\.[0-9a-f]{10}\.[a-z0-9]+$/;
 const urlOf = (f) => new URL(f, self.location).href;
 const WANTED = new Set(FILES.map(urlOf));
 
-// One network fetch per file at a time, put into the cache when it arrives: the page asking for a
-// file (a sound after the first frame) while the cache is being filled gets the same download.
-const inflight = new Map();
-function fetchOnce(url) {
-  let pending = inflight.get(url);
-  if (!pending) {
-    pending = fetch(url)
-      .then(async (response) => {
-        if (response.ok) await (await caches.open(CACHE)).put(url, response.clone());
-        return response;
-      })
-      .finally(() => inflight.delete(url));
-    inflight.set(url, pending);
-  }
-  return pending.then((response) => response.clone());
+// One network fetch per file at a time. Its body streams into the cache; a page's own request gets
+// a copy alongside it (both copies are read as they arrive, so neither piles up in memory), and a page
+// asking for a file that the fill is fetching waits for it and reads it from the cache.
+const inflight = new Map();  // url -> the cache.put under way
+const fromCache = async (url) => (await (await caches.open(CACHE)).match(url)) || fetch(url);
+function fetchOnce(url, forPage) {
+  const pending = inflight.get(url);
+  if (pending) return forPage ? pending.then(() => fromCache(url)) : pending;
+  const response = fetch(url);
+  const stored = response
+    .then(async (r) => {
+      if (r.ok) await (await caches.open(CACHE)).put(url, forPage ? r.clone() : r);
+    })
+    .finally(() => inflight.delete(url));
+  inflight.set(url, stored.catch(() => {}));
+  return forPage ? response : stored;
 }
 
 // The address the page was opened at, when it is this folder's page (perhaps with parameters): the
@@ -45,7 +46,9 @@ function pageAddress(href) {
 async function fill(page) {
   const cache = await caches.open(CACHE);
   const older = (await caches.keys()).filter((n) => n.startsWith('wordpuzzle-') && n !== CACHE);
-  await Promise.all(FILES.map(async (f) => {
+  // A few files at a time: each one in flight holds some of its body in memory.
+  const queue = FILES.slice();
+  const one = async (f) => {
     if (await cache.match(f)) return;
     if (HASHED.test(f)) {
       for (const name of older) {
@@ -58,7 +61,10 @@ async function fill(page) {
       if (response.ok) await cache.put(f, response);
       return;
     }
-    await fetchOnce(urlOf(f));
+    await fetchOnce(urlOf(f), false);
+  };
+  await Promise.all([1, 2, 3, 4].map(async () => {
+    while (queue.length) await one(queue.shift());
   }));
 }
 
@@ -96,6 +102,6 @@ self.addEventListener('fetch', (event) => {
       cache.match(isPage ? './' : request, {ignoreSearch: isPage}).then((hit) => {
         if (hit) return hit;
         const url = request.url.split('#')[0];
-        return !isPage && WANTED.has(url) ? fetchOnce(url) : fetch(request);
+        return !isPage && WANTED.has(url) ? fetchOnce(url, true) : fetch(request);
       })));
 });

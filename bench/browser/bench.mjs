@@ -186,9 +186,14 @@ function descendants(rootPid, tabOnly = true) {
   return out;
 }
 
-// Private memory (MB) of the largest renderer process of the browser.
-function rendererPrivateMB(rootPid) {
-  let best = 0;
+// The largest renderer process of the browser, by private memory (MB): the pages of its memory that
+// no other process maps, written ones and the clean pages of files (the browser's own code, fonts)
+// read by it alone, which count as shared while another Chromium on the machine maps them too, so
+// this figure moves by several MB with what else runs. Beside it, what Chromium itself calls the
+// private footprint on Linux (anonymous resident memory and swap: its heaps, canvases, decoded
+// pictures and sounds, whatever else runs), and the service worker threads running in it.
+function largestRenderer(rootPid) {
+  let best = {privateMB: 0, footprintMB: 0, serviceWorkers: 0};
   for (const pid of descendants(rootPid)) {
     let cmd = '';
     try {
@@ -201,10 +206,32 @@ function rendererPrivateMB(rootPid) {
       const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
       let kb = 0;
       for (const m of rollup.matchAll(/^Private_(?:Clean|Dirty):\s+(\d+) kB/gm)) kb += Number(m[1]);
-      best = Math.max(best, kb / 1024);
+      if (kb / 1024 <= best.privateMB) continue;
+      const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+      const field = (k) => Number((new RegExp(`^${k}:\\s+(\\d+) kB`, 'm').exec(status) || [0, 0])[1]);
+      const workers = fs.readdirSync(`/proc/${pid}/task`).filter((t) => {
+        try {
+          return fs.readFileSync(`/proc/${pid}/task/${t}/comm`, 'utf8').startsWith('ServiceWorker');
+        } catch (e) {
+          return false;
+        }
+      }).length;
+      best = {privateMB: kb / 1024, footprintMB: (field('RssAnon') + field('VmSwap')) / 1024, serviceWorkers: workers};
     } catch (e) {}
   }
   return best;
+}
+
+// Chromium processes on the machine that are not this bench's browser (another run, a test).
+function otherChromiums(rootPid) {
+  const ours = new Set(descendants(rootPid, false).map(Number));
+  return fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d) && !ours.has(Number(d))).filter((d) => {
+    try {
+      return /chrom/.test(fs.readFileSync(`/proc/${d}/cmdline`, 'utf8').split('\0')[0]);
+    } catch (e) {
+      return false;
+    }
+  }).length;
 }
 
 // Memory is compared as the pages hold it: the garbage of the frames just drawn, which the next
@@ -263,6 +290,24 @@ async function newPhone(browser) {
 
 const gameReady = (page, timeout = 120000) =>
   page.waitForFunction(() => window.wpTest && window.wpTest.firstFrameMs > 0, null, {timeout});
+// A page's first frame (ms from its navigation), polled with a bare expression, NaN after a minute.
+const GAME_FIRST_FRAME = 'window.wpTest && wpTest.firstFrameMs';
+const FLOOR_FIRST_FRAME = 'window.floor && floor.firstFrameMs';
+const START_MARKS = "Object.fromEntries(performance.getEntriesByType('mark').filter((m) => m.name.startsWith('wp:'))" +
+                    '.map((m) => [m.name.slice(3), m.startTime]))';
+const evaluate = async (cdp, expression) => {
+  const r = await cdp.send('Runtime.evaluate', {expression, returnByValue: true}).catch(() => null);
+  return r && r.result ? r.result.value : undefined;
+};
+async function polledFirstFrame(cdp, expression) {
+  const until = Date.now() + 60000;
+  while (Date.now() < until) {
+    const v = await evaluate(cdp, expression);
+    if (typeof v === 'number' && v > 0) return v;
+    await sleep(250);
+  }
+  return NaN;
+}
 const asleep = (page) => page.waitForFunction(() => window.wpTest.asleep(), null, {timeout: 30000});
 
 async function tapObject(page, objectPath) {
@@ -430,32 +475,52 @@ async function main() {
                         cacheComplete: (await complete()) ? 1 : 0, wallS: (Date.now() - t0) / 1000});
 
     // --- the next start, from the service worker's cache, CPU 4x --------------------------------
-    const game = [];
-    const marks = [];
-    for (let i = 0; i < 3; ++i) {
-      await page.reload({waitUntil: 'commit'});
-      await gameReady(page);
-      game.push(await page.evaluate(() => window.wpTest.firstFrameMs));
-      // Where the start's time went: the page's "wp:" marks, ms from the navigation.
-      marks.push(await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark')
-        .filter((m) => m.name.startsWith('wp:')).map((m) => [m.name.slice(3), m.startTime]))));
-    }
-    await context.close();
+    // The game and the floor page reloaded in turns, so that both see the same load. Their first
+    // frames are polled with a bare expression: a waitForFunction puts the harness's own script (some
+    // 100 ms at 4x) into the page's start, before the game's scripts, and not into the floor's.
     const fl = await newPhone(browser);
-    await fl.slow(CPU_SLOWDOWN);
     await fl.page.goto(floor.url);
     await fl.page.waitForFunction(() => window.floor && window.floor.firstFrameMs !== null);
-    const floorTimes = [];
-    for (let i = 0; i < 3; ++i) {
-      await fl.page.reload();
-      await fl.page.waitForFunction(() => window.floor && window.floor.firstFrameMs !== null);
-      floorTimes.push(await fl.page.evaluate(() => window.floor.firstFrameMs));
+    await fl.slow(CPU_SLOWDOWN);
+    const gameStart = {page, cdp: await context.newCDPSession(page), expr: GAME_FIRST_FRAME, times: [], marks: []};
+    const floorStart = {page: fl.page, cdp: fl.cdp, expr: FLOOR_FIRST_FRAME, times: [], marks: []};
+    for (let i = 0; i < 5; ++i) {
+      for (const s of [gameStart, floorStart]) {
+        await s.page.reload({waitUntil: 'commit'});
+        s.times.push(await polledFirstFrame(s.cdp, s.expr));
+        // Where the start's time went: the page's "wp:" marks, ms from the navigation.
+        if (s === gameStart) s.marks.push(await evaluate(s.cdp, START_MARKS));
+        await sleep(500);
+      }
     }
-    await fl.context.close();
     const breakdown = {};
-    for (const name of Object.keys(marks[0] || {})) breakdown['at_' + name + 'Ms'] = median(marks.map((m) => m[name] ?? NaN));
-    row('cached_start', {ratio: median(game) / median(floorTimes), gameMs: median(game), floorMs: median(floorTimes),
-                         ...breakdown});
+    for (const name of Object.keys(gameStart.marks[0] || {}))
+      breakdown['at_' + name + 'Ms'] = median(gameStart.marks.map((m) => (m ? m[name] ?? NaN : NaN)));
+    row('cached_start', {ratio: median(gameStart.times) / median(floorStart.times), gameMs: median(gameStart.times),
+                         floorMs: median(floorStart.times), ...breakdown});
+    // The same start in a new tab, as a player opening the game again finds it: a renderer without
+    // the game's compiled code, which the browser compiles function by function as it is first run.
+    const tab = {game: [], floor: [], marks: []};
+    for (let i = 0; i < 3; ++i) {
+      for (const [s, url, out] of [[gameStart, slow.url + GUIDE_SEEN, tab.game], [floorStart, floor.url, tab.floor]]) {
+        const ctx = s.page.context();
+        await s.page.close();
+        s.page = await ctx.newPage();
+        s.cdp = await ctx.newCDPSession(s.page);
+        await s.cdp.send('Emulation.setCPUThrottlingRate', {rate: CPU_SLOWDOWN});
+        await s.page.goto(url, {waitUntil: 'commit'});
+        out.push(await polledFirstFrame(s.cdp, s.expr));
+        if (s === gameStart) tab.marks.push(await evaluate(s.cdp, START_MARKS));
+        await sleep(500);
+      }
+    }
+    const tabBreakdown = {};
+    for (const name of Object.keys(tab.marks[0] || {}))
+      tabBreakdown['at_' + name + 'Ms'] = median(tab.marks.map((m) => (m ? m[name] ?? NaN : NaN)));
+    row('cached_start_new_tab', {ratio: median(tab.game) / median(tab.floor), gameMs: median(tab.game),
+                                 floorMs: median(tab.floor), ...tabBreakdown});
+    await context.close();
+    await fl.context.close();
   }
 
   // --- idle, frames, taps and memory on the game's pages --------------------------------------
@@ -556,7 +621,7 @@ async function main() {
     await asleep(page);
     await settle(pageCdp);
   }
-  const gameMemory = rendererPrivateMB(pid);
+  const gameMemory = largestRenderer(pid);
   const gameParts = pageCdp ? await gameMemoryParts(page, pageCdp) : {};
   // Word blocks, a finger held mid-drag on the board.
   await page.evaluate(() => history.back());
@@ -598,7 +663,7 @@ async function main() {
     await fl.page.waitForFunction(() => window.floor && window.floor.firstFrameMs !== null);
     await sleep(1000);
     if (wanted('memory')) await settle(fl.cdp);
-    const floorMemory = rendererPrivateMB(pid);
+    const floorMemory = largestRenderer(pid);
     await fl.slow(CPU_SLOWDOWN);
     const floorFrame = wanted('frame') ? await changingFrames(fl.page, (n) => window.floor.redraw(n)) : NaN;
     const tapFloor = wanted('tap') ? await tapToFrame(fl.page, 195, 422, (down) => (window.floor.drawnAt >= down ? window.floor.drawnAt : 0), 6) : NaN;
@@ -608,7 +673,14 @@ async function main() {
                  ...(f.framesWhole === undefined ? {} : {scriptMs: f.scriptMs, framesWhole: f.framesWhole,
                                                          framesInPart: f.framesInPart})});
     if (wanted('tap')) row('tap', {ratio: tapGame / tapFloor, gameMs: tapGame, floorMs: tapFloor});
-    if (wanted('memory')) row('memory', {ratio: gameMemory / floorMemory, gameMB: gameMemory, floorMB: floorMemory, ...gameParts});
+    if (wanted('memory')) {
+      row('memory', {ratio: gameMemory.privateMB / floorMemory.privateMB, gameMB: gameMemory.privateMB,
+                     floorMB: floorMemory.privateMB, footprintRatio: gameMemory.footprintMB / floorMemory.footprintMB,
+                     gameFootprintMB: gameMemory.footprintMB, floorFootprintMB: floorMemory.footprintMB,
+                     serviceWorkerRunning: gameMemory.serviceWorkers, ...gameParts});
+      const others = otherChromiums(pid);
+      if (others) note(`memory: ${others} other Chromium processes run on this machine; file pages they share with ours count as shared`);
+    }
   }
   }
   await browser.close();

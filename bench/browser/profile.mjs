@@ -177,7 +177,8 @@ const played = (actions) => (n) => page.evaluate(([actions, n]) => new Promise((
   const tick = () => {
     if (i >= n) return done();
     const a = actions[i++ % actions.length];
-    c.dispatchEvent(new PointerEvent('pointer' + a.type, {pointerId: 31, pointerType: 'touch', isPrimary: true,
+    if (a.type === 'key') window.dispatchEvent(new KeyboardEvent('keydown', {key: a.key, bubbles: true}));
+    else c.dispatchEvent(new PointerEvent('pointer' + a.type, {pointerId: 31, pointerType: 'touch', isPrimary: true,
                                                          clientX: a.x, clientY: a.y, bubbles: true, cancelable: true}));
     window.__raf(tick);
   };
@@ -247,6 +248,10 @@ try {
   await toPage('QUIZ_SELECTION/Canvas/Mask/ScrollRect/Levels_Container/0', 0);
   await sleep(1500);  // its picture
   await profilePage('quiz level');
+  // As the bench plays it: a letter pressed, let go (it goes into the answer) and taken back.
+  const letter = await page.evaluate(() => window.wpTest.objectRect('流_buttonLeter'));
+  const q = {x: letter.x + letter.width / 2, y: letter.y + letter.height / 2};
+  await profilePage('quiz level, a letter in and out', played([{type: 'down', ...q}, {type: 'up', ...q}, {type: 'key', key: 'Backspace'}]));
   await page.goto(url + '?guide=seen&scene=Main');
   await ready();
   await asleep();

@@ -109,6 +109,31 @@ void QuizPageFrame(benchmark::State& state, const Page& page) {
     for (auto _ : state) run.h->Step();
 }
 
+// A quiz level as a player changes it: a letter pressed, let go (it goes into the answer) and taken
+// back with Backspace, each followed by a frame of its own; the layer of controls for screen readers
+// is kept, as in the browser.
+void BM_QuizLetterInAndOut(benchmark::State& state) {
+    GameRun run("Quiz", 1080, 1920);
+    if (!Reach(run, kPages[3], state)) return;
+    run.h->backend().showsControls = true;
+    std::string error;
+    const auto round = engine::Replay::Parse(
+        "down-object 流_buttonLeter\nframes 1\nup-object 流_buttonLeter\nframes 1\nkey backspace\nframes 1\n", "bench",
+        error);
+    if (!round) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        engine::ReplayPlayer player(*round);
+        for (int guard = 0; guard < 100 && !player.finished(); ++guard) {
+            player.BeforeFrame(run.h->engine(), 1.0f / 60);
+            run.h->Step();
+        }
+    }
+}
+BENCHMARK(BM_QuizLetterInAndOut)->Unit(benchmark::kMicrosecond);
+
 // A page change as the shell makes it: the camera stays where it was moved, "Quiz" is built again,
 // and its first frame runs (the level, the lists and the grids are built).
 void QuizPageChange(benchmark::State& state, const Page& page) {

@@ -47,9 +47,10 @@ Button* ButtonAbove(GameObject* go) {
     return nullptr;
 }
 
-std::optional<Control> ColliderControl(Engine& e, Camera& cam, BoxCollider2D& box) {
+std::optional<Control> ColliderControl(Engine& e, Camera& cam, BoxCollider2D& box, const Engine::RaycastBatch& casts) {
     if (!box.isActiveAndEnabled()) return std::nullopt;
-    const Vector3 c = box.transform().position(), s = box.transform().lossyScale();
+    const Transform::World world = box.transform().WorldOf({0, 0, 0});
+    const Vector3 c = world.point, s = world.scale;
     const float hw = box.size.x * std::abs(s.x) / 2, hh = box.size.y * std::abs(s.y) / 2;
     Vector2 corners[2];
     for (int i = 0; i < 2; ++i) {
@@ -60,7 +61,7 @@ std::optional<Control> ColliderControl(Engine& e, Camera& cam, BoxCollider2D& bo
     const Vector2 mid = Center(r);
     if (!OnScreen(e, mid)) return std::nullopt;
     const Vector3 w = cam.ScreenToWorldPoint({mid.x, mid.y, 10});
-    if (e.Raycast({w.x, w.y}).collider != &box) return std::nullopt;
+    if (casts.At({w.x, w.y}).collider != &box) return std::nullopt;
     return Control{box.gameObject(), r};
 }
 
@@ -159,9 +160,12 @@ bool ScrollIntoView(GameObject& object) {
 std::vector<Control> Controls(Engine& e) {
     std::vector<Control> out;
     Camera* cam = e.mainCamera();
-    if (cam)
+    if (cam) {
+        // One state of the scene for every collider's cast.
+        const Engine::RaycastBatch casts(e);
         for (BoxCollider2D* box : e.FindObjectsOfType<BoxCollider2D>())
-            if (auto c = ColliderControl(e, *cam, *box)) out.push_back(*c);
+            if (auto c = ColliderControl(e, *cam, *box, casts)) out.push_back(*c);
+    }
     if (auto* ui = e.GetSystem<UiSystem>())
         for (Button* b : e.FindObjectsOfType<Button>())
             if (auto c = ButtonControl(e, cam, *ui, *b)) out.push_back(*c);
@@ -172,7 +176,7 @@ std::optional<Control> ControlOf(Engine& e, const GameObject& object) {
     if (!object.activeInHierarchy()) return std::nullopt;
     if (auto* box = object.GetComponent<BoxCollider2D>())
         if (Camera* cam = e.mainCamera())
-            if (auto c = ColliderControl(e, *cam, *box)) return c;
+            if (auto c = ColliderControl(e, *cam, *box, Engine::RaycastBatch(e))) return c;
     if (auto* b = object.GetComponent<Button>())
         if (auto* ui = e.GetSystem<UiSystem>()) return ButtonControl(e, e.mainCamera(), *ui, *b);
     return std::nullopt;

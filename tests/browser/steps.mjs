@@ -150,6 +150,35 @@ export const steps = [
     },
   },
   {
+    // The audio code is the runtime's own, the same in every engine.
+    name: 'the music switched off lets go of its decoded samples, and plays again when switched on',
+    engines: ['chromium'],
+    async run(t) {
+      const music = () => t.game.hook(() => {
+        const WP = Module.WP;
+        const key = [...WP.buffers.keys()].find((k) => /\/music\//.test(k));
+        const voice = [...WP.voices.values()].find((v) => v.loop);
+        return {decoded: !!(key && WP.buffers.get(key).buffer), playing: !!(voice && voice.src),
+                rate: WP.audio.sampleRate, soundRate: Module.wpFiles.soundRate};
+      });
+      await t.page.waitFor(() => [...Module.WP.buffers.values()].some((e) => e.buffer && e.buffer.duration > 10), null, 10000);
+      const on = await music();
+      // The build's sounds are all of one rate, which the context renders at.
+      assert.ok(on.soundRate > 0, JSON.stringify(on));
+      assert.equal(on.rate, on.soundRate, JSON.stringify(on));
+      await t.game.tapObject('MENU/musicButton');
+      const off = await music();
+      assert.deepEqual([off.decoded, off.playing], [false, false], JSON.stringify(off));
+      assert.equal((await t.game.settings()).music, 0);
+      // With nothing to play, the loops' context (its own, with a longer buffer) rests.
+      await t.page.waitFor(() => Module.WP.loopAudio !== Module.WP.audio && Module.WP.loopAudio.state === 'suspended', null, 5000);
+      await t.game.tapObject('MENU/musicButton');
+      await t.page.waitFor(() => [...Module.WP.voices.values()].some((v) => v.loop && v.src), null, 10000);
+      assert.equal((await t.game.settings()).music, 1);
+      assert.deepEqual(await t.game.engineErrors(), []);
+    },
+  },
+  {
     name: 'play leads to the categories',
     async run(t) {
       await t.game.tapObject('buttonPlay');

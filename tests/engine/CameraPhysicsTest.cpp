@@ -63,9 +63,14 @@ TEST(Raycast, TakesTheNearestEnabledColliderAndNeverADisabledOne) {
         {{-3, 0.9f}, "Turned"},     // 2 units long after scaling, standing upright after the turn
         {{-3.9f, 0}, nullptr},
     };
+    // Many casts at once against one state of the scene find the same, and so does the full list.
+    const Engine::RaycastBatch batch(e);
     for (const auto& c : cases) {
         RaycastHit2D hit = e.Raycast(c.point);
         SCOPED_TRACE(std::to_string(c.point.x) + "," + std::to_string(c.point.y));
+        EXPECT_EQ(batch.At(c.point).collider, hit.collider);
+        const auto all = e.RaycastAll(c.point);
+        EXPECT_EQ(all.empty() ? nullptr : all.front().collider, hit.collider);
         if (!c.hit) {
             EXPECT_FALSE(hit);
         } else {

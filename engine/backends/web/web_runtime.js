@@ -191,8 +191,13 @@ WP.startSteps.push(function () {
 
 // --- canvas ---------------------------------------------------------------------------------------
 
-WP.init = function () {
-  WP_MARK('wp:init');
+// The canvas and its context, sized to the page. A start step makes them while the wasm still
+// compiles: the first use of a canvas's new drawing memory costs as much as a frame (some 60 ms at
+// 4x for a phone's screen), which the first frame paid. Until the first frame the canvas is hidden:
+// the loading screen stays as it was (an opaque canvas is black), and the browser copies no canvas
+// to the screen at each of its frames (as costly again).
+WP.prepareCanvas = function () {
+  if (WP.canvas) return;
   var c = Module.canvas || document.getElementById('canvas');
   if (!c) {
     c = document.createElement('canvas');
@@ -230,9 +235,32 @@ WP.init = function () {
   });
   // A new size is a new layout and a cleared canvas.
   window.addEventListener('resize', function () {
+    WP.sizeChanged = true;
     WP.redraw = true;
     WP.wake();
   });
+  // The canvas's own box may change without the window's (the page's style); where the browser
+  // cannot tell, its size is read every frame.
+  if (typeof ResizeObserver === 'function') {
+    new ResizeObserver(function () {
+      WP.sizeChanged = true;
+      WP.wake();
+    }).observe(c);
+    WP.sizeWatched = true;
+  }
+  WP.resize();
+  if (!WP.ctx) return;
+  st.visibility = 'hidden';
+  WP.ctx.setTransform(1, 0, 0, 1, 0, 0);
+};
+WP.startSteps.push(function () {
+  // A task of its own, after the steps that only start a fetch or a read.
+  setTimeout(WP.prepareCanvas, 0);
+});
+
+WP.init = function () {
+  WP_MARK('wp:init');
+  WP.prepareCanvas();
   WP.resize();
   WP.listen();
   WP.startAudio();
@@ -258,9 +286,15 @@ WP.reducedMotion = function () {
   }
 };
 
+// The canvas's size is read only after something may have changed it: reading it makes the browser
+// lay the page out at once, which the frame before may have changed (the screen-reader layer).
+WP.sizeChanged = true;
 WP.resize = function () {
   var c = WP.canvas;
-  WP.dpr = window.devicePixelRatio || 1;
+  var dpr = window.devicePixelRatio || 1;
+  if (WP.sizeWatched && !WP.sizeChanged && dpr === WP.dpr) return;
+  WP.sizeChanged = false;
+  WP.dpr = dpr;
   var cw = c.clientWidth || window.innerWidth;
   var ch = c.clientHeight || window.innerHeight;
   var w = Math.max(1, Math.round(cw * WP.dpr));
@@ -943,6 +977,7 @@ WP.frameDrawn = function (shots) {
   if (wpTest.firstFrameMs === null) {
     wpTest.firstFrameMs = performance.now();
     WP_MARK('wp:frame');
+    if (!WP.closed) WP.canvas.style.visibility = '';
     if (WP.drawnDirectly) {
       WP.redraw = true;
       WP.wake();
@@ -1271,8 +1306,9 @@ WP.gesture = function () {
     } catch (err) {}
   }
   WP.gestured = true;
-  var a = WP.audio;
-  if (a && a.state !== 'running' && !WP.audioResting) a.resume().catch(function () {});
+  WP.audioSinks().forEach(function (a) {
+    if (a.state !== 'running' && !a.wpResting) a.resume().catch(function () {});
+  });
   WP.restAudio();
 };
 
@@ -1377,12 +1413,15 @@ WP.listen = function () {
   window.addEventListener('pagehide', hidden);
   // A hidden page stops drawing; its sound stops too, as an app's does in the background.
   document.addEventListener('visibilitychange', function () {
-    var a = WP.audio;
     if (document.visibilityState === 'hidden') {
       hidden();
-      if (a && a.state === 'running') a.suspend().catch(function () {});
+      WP.audioSinks().forEach(function (a) {
+        if (a.state === 'running') a.suspend().catch(function () {});
+      });
     } else {
-      if (a && WP.gestured && !WP.closed && !WP.audioResting) a.resume().catch(function () {});
+      WP.audioSinks().forEach(function (a) {
+        if (WP.gestured && !WP.closed && !a.wpResting) a.resume().catch(function () {});
+      });
       WP.redraw = true;
       // A frame waiting on a hidden page's timer comes at the next display refresh instead.
       var l = WP.loop;
@@ -1418,26 +1457,45 @@ WP.startAudio = function () {
     WP.error('Web: no Web Audio in this browser; the game runs silent');
     return;
   }
-  try {
-    // The larger output buffer of "playback" wakes the audio thread less than half as often (a
-    // playing tab's CPU falls from about 2.8 % to 1.1 %), for 13 ms more delay before a sound.
-    try {
-      WP.audio = new Ctx({ latencyHint: 'playback' });
-    } catch (e) {
-      WP.audio = new Ctx();
+  // The larger output buffer of "playback" wakes the audio thread less than half as often (a
+  // playing tab's CPU falls from about 2.8 % to 1.1 %), for 13 ms more delay before a sound. At the
+  // sounds' own rate (the build gives it when every file has one) the context renders no more
+  // samples than they hold and a decoded clip is no larger than its samples (the music at 22 kHz:
+  // 2.7 MB, not 5.4 at 44.1); the browser resamples the output to the device's rate.
+  var rate = (Module.wpFiles && Module.wpFiles.soundRate) || 0;
+  var options = rate ? [{ latencyHint: 'playback', sampleRate: rate }, { latencyHint: 'playback' }]
+                     : [{ latencyHint: 'playback' }];
+  var make = function (latency) {
+    for (var i = 0; i < options.length; ++i) {
+      try {
+        return new Ctx(Object.assign({}, options[i], { latencyHint: latency }));
+      } catch (e) {
+        // the next choice
+      }
     }
+    return null;
+  };
+  try {
+    WP.audio = make('playback') || new Ctx();
   } catch (e) {
     WP.error('Web: audio cannot start (' + e + '); the game runs silent');
     return;
   }
-  // Every clip is decoded ahead, so none is decoded at the moment it should sound. The build's
-  // sounds are files of their own, fetched once the first frame is drawn (the frames before it need
-  // none); a data folder that holds them is read now.
+  // Loops (the music) play in a context of their own with a 0.1 s buffer, which wakes the audio thread
+  // a fifth as often (0.75 % of a core -> 0.2 %); they start and stop 0.3 s late, which a loop allows
+  // and a tap's sound does not. The one-shots' context rests whenever none sounds, music or not. Both
+  // run at one rate, so a clip decoded in one plays in the other as it is.
+  WP.loopAudio = make(0.1);
+  if (!WP.loopAudio || WP.loopAudio.sampleRate !== WP.audio.sampleRate) WP.loopAudio = WP.audio;
+  // Every clip is decoded ahead, so none is decoded at the moment it should sound; the music only
+  // when it first plays (switched off, it is never held). The build's sounds are files of their own,
+  // fetched once the first frame is drawn (the frames before it need none); a data folder that holds
+  // them is read now.
   var files = Module.wpFiles && Module.wpFiles.sounds;
   if (files) {
     WP.afterFirstFrame = function () {
       Object.keys(files).forEach(function (rel) {
-        WP.decode((WP.dataDir || '/data') + '/' + rel);
+        if (!/^music\//.test(rel)) WP.decode((WP.dataDir || '/data') + '/' + rel);
       });
     };
     return;
@@ -1510,9 +1568,18 @@ WP.decode = function (path) {
   return entry;
 };
 
+WP.contextOf = function (v) {
+  return v.loop ? WP.loopAudio : WP.audio;
+};
+
+WP.audioSinks = function () {
+  if (!WP.audio) return [];
+  return WP.loopAudio !== WP.audio ? [WP.audio, WP.loopAudio] : [WP.audio];
+};
+
 WP.startVoice = function (v) {
   if (!v.playing) return;
-  var a = WP.audio;
+  var a = WP.contextOf(v);
   var entry = WP.buffers.get(v.path);
   // Before the first tap the browser keeps the context silent; one-shots queued there would all burst
   // out at that tap, so they are dropped. Loops start and are heard once it runs.
@@ -1540,32 +1607,41 @@ WP.startVoice = function (v) {
   src.start();
 };
 
-// A running context keeps the audio thread waking with nothing to play: a silent game suspends it
-// (after a moment, so a run of clicks does not toggle it) and the next sound resumes it. Only after
-// the first tap, since before that the browser may refuse the resume.
+// A running context keeps the audio thread waking with nothing to play: a silent context is
+// suspended (after a moment, so a run of clicks does not toggle it) and its next sound resumes it.
+// Only after the first tap, since before that the browser may refuse the resume.
 WP.restAudio = function () {
-  var a = WP.audio;
-  if (!a || !WP.gestured || WP.voices.size || WP.restTimer) return;
-  WP.restTimer = setTimeout(function () {
-    WP.restTimer = 0;
-    if (WP.voices.size || a.state !== 'running') return;
-    WP.audioResting = true;
-    a.suspend().catch(function () {});
-  }, 1000);
+  if (!WP.gestured) return;
+  WP.audioSinks().forEach(function (a) {
+    var sounding = function () {
+      var n = 0;
+      WP.voices.forEach(function (v) {
+        if (WP.contextOf(v) === a) ++n;
+      });
+      return n;
+    };
+    if (sounding() || a.wpRestTimer) return;
+    a.wpRestTimer = setTimeout(function () {
+      a.wpRestTimer = 0;
+      if (sounding() || a.state !== 'running') return;
+      a.wpResting = true;
+      a.suspend().catch(function () {});
+    }, 1000);
+  });
 };
 
-WP.wakeAudio = function () {
-  if (!WP.audioResting) return;
-  WP.audioResting = false;
-  if (!document.hidden && !WP.closed) WP.audio.resume().catch(function () {});
+WP.wakeAudio = function (a) {
+  if (!a.wpResting) return;
+  a.wpResting = false;
+  if (!document.hidden && !WP.closed) a.resume().catch(function () {});
 };
 
 WP.play = function (path, loop, volume) {
   if (!WP.audio) return -1;
   var entry = WP.decode(path);
   if (entry.failed) return -1;
-  WP.wakeAudio();
   var v = { id: WP.nextVoice++, path: path, loop: !!loop, volume: volume, playing: true, src: null, gain: null };
+  WP.wakeAudio(WP.contextOf(v));
   WP.voices.set(v.id, v);
   if (entry.buffer) WP.startVoice(v);
   else entry.waiting.push(v);
@@ -1582,6 +1658,13 @@ WP.stop = function (id) {
     } catch (e) {}
   }
   WP.voices.delete(id);
+  // A loop stops when the player switches it off: its decoded samples (megabytes for the music) go,
+  // and are decoded again from the cached file if it is switched on.
+  var inUse = false;
+  WP.voices.forEach(function (o) {
+    if (o.path === v.path) inUse = true;
+  });
+  if (v.loop && !inUse) WP.buffers.delete(v.path);
   WP.restAudio();
 };
 

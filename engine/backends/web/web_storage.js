@@ -44,14 +44,24 @@ WP.preparePersistence = function () {
     return;
   }
   addRunDependency('wp-idbfs');
-  WP.repairStored(function () {
+  var read = function () {
     FS.syncfs(true, function (err) {
       if (err) WP.error('Web: saved progress cannot be read from the browser storage (' + err + ')');
       WP.known = WP.localFiles();
       removeRunDependency('wp-idbfs');
     });
-  });
+  };
+  if (WP.storedRepaired) WP.storedRepaired.then(read);
+  else WP.repairStored(read);
 };
+
+// The database is opened and its entries repaired while the wasm still compiles (IndexedDB needs
+// nothing of the module's memory); preRun then reads the files into the folder.
+WP.startSteps.push(function () {
+  WP.storedRepaired = new Promise(function (resolve) {
+    WP.repairStored(resolve);
+  });
+});
 
 // The bytes of a stored file, whatever was written over its entry; null for a folder. IDBFS would skip
 // an entry that is not {mode, contents} without a word, and the game would start afresh over it: as
