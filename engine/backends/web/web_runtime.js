@@ -1487,6 +1487,7 @@ WP.startAudio = function () {
   // run at one rate, so a clip decoded in one plays in the other as it is.
   WP.loopAudio = make(0.1);
   if (!WP.loopAudio || WP.loopAudio.sampleRate !== WP.audio.sampleRate) WP.loopAudio = WP.audio;
+  WP.restAudio();
   // Every clip is decoded ahead, so none is decoded at the moment it should sound; the music only
   // when it first plays (switched off, it is never held). The build's sounds are files of their own,
   // fetched once the first frame is drawn (the frames before it need none); a data folder that holds
@@ -1609,9 +1610,9 @@ WP.startVoice = function (v) {
 
 // A running context keeps the audio thread waking with nothing to play: a silent context is
 // suspended (after a moment, so a run of clicks does not toggle it) and its next sound resumes it.
-// Only after the first tap, since before that the browser may refuse the resume.
+// Before the first tap only one that runs already: the browser let it start without a tap, and a
+// context it holds back is left for that tap to start.
 WP.restAudio = function () {
-  if (!WP.gestured) return;
   WP.audioSinks().forEach(function (a) {
     var sounding = function () {
       var n = 0;
