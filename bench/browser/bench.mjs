@@ -338,14 +338,21 @@ async function changingFrames(page, redraw, n = 60) {
 // frame, over and over, for at least n frames and whole rounds (a round lifts its finger); the mean
 // interval between the game's frames, and how many of them were drawn whole and how many only where
 // they changed.
+// The floor page is played the same way (each of its inputs redraws it), so both see the same rhythm
+// of input and display.
 async function playedFrames(page, actions, n = 60) {
   // A build without region frames has no drawStats: all its frames are whole.
-  const stats = () => page.evaluate(() => (window.wpTest.drawStats ? window.wpTest.drawStats()
+  const stats = () => page.evaluate(() => (window.floor ? {whole: window.floor.frames, region: 0}
+                                            : window.wpTest.drawStats ? window.wpTest.drawStats()
                                             : {whole: window.wpTest.drawn(), region: 0}));
   // The game's frames, however they come: at a display refresh, or at once for a touch on a sleeping page.
   await page.evaluate(() => {
-    const WP = Module.WP;
     window.__ticks = [];
+    if (window.floor) {
+      window.floor.ticks = window.__ticks;
+      return;
+    }
+    const WP = Module.WP;
     if (!WP.__timedTick) {
       const tick = WP.tick;
       WP.tick = function () {
@@ -358,7 +365,7 @@ async function playedFrames(page, actions, n = 60) {
   });
   const s0 = await stats();
   const end = await page.evaluate(([actions, n]) => new Promise((done) => {
-    const c = Module.WP.canvas;
+    const c = window.floor ? document.getElementById('canvas') : Module.WP.canvas;
     let i = 0;
     const fire = (a) => {
       if (a.type === 'key') {
@@ -567,7 +574,8 @@ async function main() {
     if (!wanted('frame')) return;
     await asleep(page);
     await cpu(CPU_SLOWDOWN);
-    frame['frame/' + name] = await playedFrames(page, await actions());
+    const played = await actions();
+    frame['frame/' + name] = {...await playedFrames(page, played), actions: played};
     await cpu(1);
     await sleep(500);
     await asleep(page);
@@ -667,11 +675,15 @@ async function main() {
     await fl.slow(CPU_SLOWDOWN);
     const floorFrame = wanted('frame') ? await changingFrames(fl.page, (n) => window.floor.redraw(n)) : NaN;
     const tapFloor = wanted('tap') ? await tapToFrame(fl.page, 195, 422, (down) => (window.floor.drawnAt >= down ? window.floor.drawnAt : 0), 6) : NaN;
+    // A player's change against the floor played with the same inputs; the whole page drawn again
+    // against the floor drawn again in a row.
+    for (const [name, f] of Object.entries(frame)) {
+      const floorPlayed = f.actions ? (await playedFrames(fl.page, f.actions)).ms : floorFrame;
+      row(name, {ratio: f.ms / floorPlayed, gameMs: f.ms, floorMs: floorPlayed,
+                 ...(f.framesWhole === undefined ? {} : {floorInARowMs: floorFrame, scriptMs: f.scriptMs,
+                                                         framesWhole: f.framesWhole, framesInPart: f.framesInPart})});
+    }
     await fl.context.close();
-    for (const [name, f] of Object.entries(frame))
-      row(name, {ratio: f.ms / floorFrame, gameMs: f.ms, floorMs: floorFrame,
-                 ...(f.framesWhole === undefined ? {} : {scriptMs: f.scriptMs, framesWhole: f.framesWhole,
-                                                         framesInPart: f.framesInPart})});
     if (wanted('tap')) row('tap', {ratio: tapGame / tapFloor, gameMs: tapGame, floorMs: tapFloor});
     if (wanted('memory')) {
       row('memory', {ratio: gameMemory.privateMB / floorMemory.privateMB, gameMB: gameMemory.privateMB,

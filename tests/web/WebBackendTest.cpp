@@ -383,6 +383,55 @@ TEST(WebBackend, OnlyTheChangedRegionIsDrawnAgain) {
     }
 }
 
+// A list scrolled by whole pixels is copied by the page and only its uncovered strip drawn; a text
+// whose place within a pixel rounds to another quarter after the move (the page draws it from another
+// picture) is drawn again where it was and where it is.
+TEST(WebBackend, AScrolledListIsCopiedWhereItsItemsRoundAlike) {
+    auto b = Start();
+    const Rect mask{0, 100, 300, 400};
+    const auto list = [&](float dy, float labelShift) {
+        std::vector<DrawItem> items = {Quad({150, 300}, {300, 600}, {0.2f, 0.2f, 0.2f, 1})};
+        for (int k = 0; k < 6; ++k) {
+            const float y = 130.0f + 70.0f * static_cast<float>(k) + dy;
+            DrawItem row = Quad({150, y}, {280, 60}, {0, 0.5f, 0.7f, 1});
+            row.cornerRadius = 8;
+            DrawItem label = Quad({150, y + (k == 2 ? labelShift : 0)}, {200, 20}, {0, 0, 0, 1});
+            label.kind = DrawItem::Kind::Text;
+            label.text = "row " + std::to_string(k);
+            label.fontPixels = 10;
+            for (DrawItem* item : {&row, &label}) {
+                item->clipped = true;
+                item->clip = mask;
+            }
+            items.push_back(row);
+            items.push_back(label);
+        }
+        return OnePass(std::move(items));
+    };
+    // Row 2's text block (13 px high) starts an eighth of a pixel and a little past a whole one: the
+    // page rounds that up to a quarter, and a few ten-thousandths less down to none.
+    const float eighth = 6.5f + 0.12502f;
+    b->Present(list(0, eighth));
+    TakeCalls();
+    b->Present(list(-12, eighth));
+    json calls = TakeCalls();
+    auto shifts = Named(calls, "shift");
+    ASSERT_EQ(shifts.size(), 1u) << calls.dump();
+    EXPECT_EQ(shifts[0][5], 0);
+    EXPECT_EQ(shifts[0][6], -12);
+    const size_t stripTexts = Named(calls, "text").size();
+    EXPECT_LE(stripTexts, 2u) << "only texts in the strip the copy leaves";
+
+    b->Present(list(-24.0004f, eighth));
+    calls = TakeCalls();
+    ASSERT_EQ(Named(calls, "shift").size(), 1u) << calls.dump();
+    const auto texts = Named(calls, "text");
+    const bool redrawn = std::any_of(texts.begin(), texts.end(), [&](const json& t) {
+        return std::fabs(t[3].get<double>() - (130.0 + 140.0 - 24.0004 + eighth)) < 1e-3;
+    });
+    EXPECT_TRUE(redrawn) << "the text that rounds another way: " << calls.dump().substr(0, 600);
+}
+
 // A picture goes to the page once per version; tinted copies (Canvas 2D has no tint) are made once per
 // colour, hold the multiplied pixels of the drawn rectangle only, and follow the texture's version.
 TEST(WebBackend, TexturesAndTintedCopiesAreCached) {

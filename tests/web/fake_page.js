@@ -54,6 +54,9 @@ var WP = (Module.WP = {
   endRegion: function () {
     WP.rec('endRegion');
   },
+  shiftRegion: function (x0, y0, x1, y1, dx, dy) {
+    WP.rec('shift', x0, y0, x1, y1, dx, dy);
+  },
   endPass: function () {
     WP.rec('endPass');
   },

@@ -456,15 +456,14 @@ struct WebBackend::Impl {
     // rounded shapes stand on whole pixels with their place within a pixel rounded to a quarter (see
     // WP.drawText, WP.fillQuad), so both must round alike. The page's arithmetic is in doubles.
     bool MovesByWholePixels(const DrawItem& item, Vector2 was, int dx, int dy) {
-        const auto quarter = [](double v) {
+        // Where the page puts it: the whole pixel below, and the place within it to a quarter
+        // (Math.round: the nearest, halves up).
+        const auto snapped = [](double v) {
             const double f = (v - std::floor(v)) * 4;
-            // Math.round: the nearest whole number, halves up.
             const double q = std::floor(f);
-            return f - q >= 0.5 ? q + 1 : q;
+            return std::floor(v) + (f - q >= 0.5 ? q + 1 : q) / 4;
         };
-        const auto alike = [&](double before, double after, int d) {
-            return std::floor(after) == std::floor(before) + d && quarter(after) == quarter(before);
-        };
+        const auto alike = [&](double before, double after, int d) { return snapped(after) == snapped(before) + d; };
         const double w = item.size.x, h = item.size.y;
         if (item.kind == DrawItem::Kind::Text) {
             if (item.text.empty() || item.fontPixels < 0.5f) return true;

@@ -767,6 +767,22 @@ WP.drawText = function (handle, cx, cy, boxW, rotation, a) {
   // quarter pixel), so the picture holds the same pixels a direct drawing would.
   var qx = Math.round((x0 - Math.floor(x0)) * 4);
   var qy = Math.round((y0 - Math.floor(y0)) * 4);
+  // Browsers put a line's baseline on a whole pixel (Chromium and Firefox round it), so a block of
+  // letters alone is the same picture a whole pixel lower at any place down within a pixel: only its
+  // place across is in the key, and a text that moves down the page reuses its picture. Emoji are
+  // pictures drawn where they fall: their blocks keep both, as do turned texts (their picture is
+  // resampled).
+  if (t.lettersOnly === undefined)
+    t.lettersOnly = !t.lines.some(function (line) {
+      return WP.runs(line).some(function (run) {
+        return !!run.emoji;
+      });
+    });
+  var down = 0;
+  if (t.lettersOnly && !rotation) {
+    down = Math.round(qy / 4);
+    qy = 0;
+  }
   var fx = qx / 4;
   var fy = qy / 4;
   // The picture holds the glyphs' ink and no more: (left, top) pixels before the block's corner.
@@ -785,7 +801,7 @@ WP.drawText = function (handle, cx, cy, boxW, rotation, a) {
   if (bitmap) pad = bitmap.extra;
   ctx.globalAlpha = a;
   var bx = Math.floor(x0) - pad[0];
-  var by = Math.floor(y0) - pad[1];
+  var by = Math.floor(y0) + down - pad[1];
   if (rotation) WP.place(cx, cy, rotation);
   var ox = rotation ? -cx : 0;
   var oy = rotation ? -cy : 0;
