@@ -76,6 +76,14 @@ const otherRenderer = (pid) => {
 };
 
 // The renderer process that draws `page`: the one whose CPU time grows while it draws a few frames.
+// The median of each start mark over several starts, as at_NAMEMs.
+const marksMedians = (marks) => {
+  const out = {};
+  for (const name of Object.keys(marks[0] || {}))
+    out['at_' + name + 'Ms'] = median(marks.map((m) => (m ? m[name] ?? NaN : NaN)));
+  return out;
+};
+
 async function rendererOf(page, rootPid) {
   const renderers = () => {
     const out = new Map();
@@ -500,11 +508,8 @@ async function main() {
         await sleep(500);
       }
     }
-    const breakdown = {};
-    for (const name of Object.keys(gameStart.marks[0] || {}))
-      breakdown['at_' + name + 'Ms'] = median(gameStart.marks.map((m) => (m ? m[name] ?? NaN : NaN)));
     row('cached_start', {ratio: median(gameStart.times) / median(floorStart.times), gameMs: median(gameStart.times),
-                         floorMs: median(floorStart.times), ...breakdown});
+                         floorMs: median(floorStart.times), ...marksMedians(gameStart.marks)});
     // The same start in a new tab, as a player opening the game again finds it: a renderer without
     // the game's compiled code, which the browser compiles function by function as it is first run.
     const tab = {game: [], floor: [], marks: []};
@@ -521,11 +526,8 @@ async function main() {
         await sleep(500);
       }
     }
-    const tabBreakdown = {};
-    for (const name of Object.keys(tab.marks[0] || {}))
-      tabBreakdown['at_' + name + 'Ms'] = median(tab.marks.map((m) => (m ? m[name] ?? NaN : NaN)));
     row('cached_start_new_tab', {ratio: median(tab.game) / median(tab.floor), gameMs: median(tab.game),
-                                 floorMs: median(tab.floor), ...tabBreakdown});
+                                 floorMs: median(tab.floor), ...marksMedians(tab.marks)});
     await context.close();
     await fl.context.close();
   }

@@ -10,12 +10,13 @@
 //   PROFILE_RATE=n   CPU slowdown (4)          PROFILE_OFF=1   no sampling (the timings alone)
 //   PROFILE_TOP=n    the n largest self times  PROFILE_PATCH=js  evaluated on the page before each
 //                                                               page's frames (turn a function off)
-import {execFileSync, spawn} from 'node:child_process';
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
 import {frameTimer} from './frames.mjs';
+import {serveWeb} from './pages.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [webDir, framesArg] = process.argv.slice(2);
@@ -107,12 +108,8 @@ function analyse(profile) {
   return {self, parts, tree};
 }
 
-const server = spawn('/usr/bin/python3', [path.join(here, '..', '..', 'scripts', 'web_server.py'), path.resolve(webDir), '--port', '0'],
-                     {stdio: ['ignore', 'pipe', 'inherit']});
-const url = await new Promise((ok) => server.stdout.on('data', (d) => {
-  const m = /(http:\/\/\S+)/.exec(String(d));
-  if (m) ok(m[1]);
-}));
+const {process: server, url: listening} = serveWeb(webDir);
+const url = await listening;
 const browser = await chromium.launch({executablePath: execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim(),
                                        headless: true, args: ['--disable-background-networking', '--no-first-run']});
 const context = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true});

@@ -5,12 +5,13 @@
 //   AB_RATE=n       CPU slowdown (4)             AB_MODE=tab|blank  a new tab, or from about:blank,
 //   AB_INIT_B=js    evaluated in B's page first                     instead of a reload
 //   AB_PICTURE=png  the floor's picture (else the menu of A, kept in /tmp/wp-floor-picture.png)
-import {execFileSync, spawn} from 'node:child_process';
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
+import {serveWeb, untilCached} from './pages.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [dirA, dirB, roundsArg] = process.argv.slice(2);
@@ -23,13 +24,9 @@ const median = (v) => {
 };
 const servers = [];
 async function serve(dir) {
-  const p = spawn('/usr/bin/python3', [path.join(here, '..', '..', 'scripts', 'web_server.py'), path.resolve(dir), '--port', '0'],
-                  {stdio: ['ignore', 'pipe', 'inherit']});
-  servers.push(p);
-  return new Promise((ok) => p.stdout.on('data', (d) => {
-    const m = /(http:\/\/\S+)/.exec(String(d));
-    if (m) ok(m[1]);
-  }));
+  const s = serveWeb(dir);
+  servers.push(s.process);
+  return s.url;
 }
 const browser = await chromium.launch({executablePath: execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim(),
                                        headless: true, args: ['--disable-background-networking', '--no-first-run', '--disable-quic']});
@@ -55,15 +52,7 @@ async function gamePhone(dir, init) {
   const cdp = await context.newCDPSession(page);
   await page.goto(url);
   await firstFrame(cdp, 'window.wpTest && wpTest.firstFrameMs');
-  const files = JSON.parse(/const FILES = (\[.*\]);/.exec(fs.readFileSync(path.join(dir, 'sw.js'), 'utf8'))[1]);
-  for (let i = 0; i < 120; ++i) {
-    const n = await page.evaluate(async () => {
-      const names = await caches.keys();
-      return names.length ? (await (await caches.open(names[0])).keys()).length : 0;
-    });
-    if (n >= files.length) break;
-    await sleep(500);
-  }
+  await untilCached(page, dir);
   await page.reload();
   await firstFrame(cdp, 'window.wpTest && wpTest.firstFrameMs');
   // The floor's picture: the game's menu, as the bench makes it.

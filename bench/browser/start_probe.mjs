@@ -7,13 +7,12 @@
 //   PROBE_RATE=n      CPU slowdown (4)           PROBE_MODE=tab   each start in a new tab, not a reload
 //   PROBE_PROFILE=1   sampled self time by span  PROBE_TRACE=f    writes the traces to f.N.json
 //   PROBE_INIT=js     evaluated in the page before its scripts (try a change without a build)
-import {execFileSync, spawn} from 'node:child_process';
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
+import {serveWeb, untilCached} from './pages.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
 const [webDir, reloadsArg] = process.argv.slice(2);
 const RELOADS = Number(reloadsArg || 3);
 const RATE = Number(process.env.PROBE_RATE || 4);
@@ -62,12 +61,8 @@ function selfTimes(profile, marks, first) {
   }
 }
 let NAV_US = 0;
-const server = spawn('/usr/bin/python3', [path.join(here, '..', '..', 'scripts', 'web_server.py'), path.resolve(webDir), '--port', '0'],
-                     {stdio: ['ignore', 'pipe', 'inherit']});
-const url = await new Promise((ok) => server.stdout.on('data', (d) => {
-  const m = /(http:\/\/\S+)/.exec(String(d));
-  if (m) ok(m[1]);
-}));
+const {process: server, url: listening} = serveWeb(webDir);
+const url = await listening;
 const browser = await chromium.launch({executablePath: execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim(),
                                        headless: true, args: ['--disable-background-networking', '--no-first-run', '--disable-quic']});
 const context = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
@@ -87,15 +82,7 @@ try {
   await page.goto(url + '?guide=seen');
   await ready();
   // The service worker's cache complete, as after a first visit.
-  const files = JSON.parse(/const FILES = (\[.*\]);/.exec(fs.readFileSync(path.join(webDir, 'sw.js'), 'utf8'))[1]);
-  for (let i = 0; i < 120; ++i) {
-    const n = await page.evaluate(async () => {
-      const names = await caches.keys();
-      return names.length ? (await (await caches.open(names[0])).keys()).length : 0;
-    });
-    if (n >= files.length) break;
-    await sleep(500);
-  }
+  await untilCached(page, webDir);
   await page.reload();  // the first reload from the cache warms what a second visit would have
   await ready();
   await sleep(1000);
