@@ -554,11 +554,10 @@ std::vector<RaycastHit2D> Engine::RaycastAll(Vector2 p) const {
 
 namespace {
 // RaycastAll's order: nearest (smallest z), then the higher sorting order, then the later object.
-bool HitsBefore(const Collider2D& a, float za, int orderA, const Collider2D* b, float zb, int orderB) {
-    if (!b) return true;
+bool HitsBefore(const Collider2D& a, float za, int orderA, const Collider2D& b, float zb, int orderB) {
     if (za != zb) return za < zb;
     if (orderA != orderB) return orderA > orderB;
-    return a.gameObject()->seq() > b->gameObject()->seq();
+    return a.gameObject()->seq() > b.gameObject()->seq();
 }
 
 int SortingOrderOf(const Collider2D& c) {
@@ -567,24 +566,7 @@ int SortingOrderOf(const Collider2D& c) {
 }
 }  // namespace
 
-RaycastHit2D Engine::Raycast(Vector2 p) const {
-    // The first of RaycastAll's order, found in one pass: taps and the controls list cast many a frame.
-    const_cast<Engine*>(this)->Ordered();
-    Collider2D* best = nullptr;
-    float bestZ = 0;
-    int bestOrder = 0;
-    for (Collider2D* col : colliders_) {
-        if (col->isDestroyed() || !col->isActiveAndEnabled()) continue;
-        const ColliderPlace place = ColliderPlace::Of(col->transform());
-        if (!col->OverlapPointAt(place, p)) continue;
-        const int order = SortingOrderOf(*col);
-        if (!HitsBefore(*col, place.point.z, order, best, bestZ, bestOrder)) continue;
-        best = col;
-        bestZ = place.point.z;
-        bestOrder = order;
-    }
-    return RaycastHit2D{best};
-}
+RaycastHit2D Engine::Raycast(Vector2 p) const { return RaycastBatch(*this).At(p); }
 
 Engine::RaycastBatch::RaycastBatch(const Engine& e) {
     const_cast<Engine&>(e).Ordered();
@@ -597,7 +579,7 @@ RaycastHit2D Engine::RaycastBatch::At(Vector2 p) const {
     const Entry* best = nullptr;
     for (const Entry& e : entries_) {
         if (!e.collider->OverlapPointAt(e.place, p)) continue;
-        if (best && !HitsBefore(*e.collider, e.place.point.z, e.order, best->collider, best->place.point.z, best->order))
+        if (best && !HitsBefore(*e.collider, e.place.point.z, e.order, *best->collider, best->place.point.z, best->order))
             continue;
         best = &e;
     }
