@@ -233,19 +233,26 @@ WP.prepareCanvas = function () {
     WP.restored = true;
     WP.wake();
   });
+  // One watch on the canvas's box and size: the box is read again when next needed, the size at the
+  // next frame. The canvas's own box may change without the window's (the page's style); where the
+  // browser cannot tell, its size is read every frame.
+  var moved = function () {
+    WP.box = null;
+    WP.replaceControls();
+  };
+  var resized = function () {
+    WP.sizeChanged = true;
+    moved();
+    WP.wake();
+  };
   // A new size is a new layout and a cleared canvas.
   window.addEventListener('resize', function () {
-    WP.sizeChanged = true;
     WP.redraw = true;
-    WP.wake();
+    resized();
   });
-  // The canvas's own box may change without the window's (the page's style); where the browser
-  // cannot tell, its size is read every frame.
+  window.addEventListener('scroll', moved, { passive: true });
   if (typeof ResizeObserver === 'function') {
-    new ResizeObserver(function () {
-      WP.sizeChanged = true;
-      WP.wake();
-    }).observe(c);
+    new ResizeObserver(resized).observe(c);
     WP.sizeWatched = true;
   }
   WP.resize();
@@ -1253,22 +1260,12 @@ WP.replaceControls = function () {
   }
 };
 
-// The canvas's box on the page, read once after each change of size (a read after the frame wrote the
-// page's elements would lay the page out again at once).
+// The canvas's box on the page, read once after each change of it (watched in prepareCanvas: a read
+// after the frame wrote the page's elements would lay the page out again at once).
 WP.canvasBox = function () {
   if (WP.box) return WP.box;
   var r = WP.canvas.getBoundingClientRect();
   WP.box = { left: r.left, top: r.top, width: r.width, height: r.height };
-  if (!WP.boxWatched) {
-    WP.boxWatched = true;
-    var changed = function () {
-      WP.box = null;
-      WP.replaceControls();
-    };
-    window.addEventListener('resize', changed);
-    window.addEventListener('scroll', changed, { passive: true });
-    if (typeof ResizeObserver === 'function') new ResizeObserver(changed).observe(WP.canvas);
-  }
   return WP.box;
 };
 
